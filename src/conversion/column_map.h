@@ -1,0 +1,23 @@
+// The fixed table of mapped columns: for each, the 1-based sheet column, and the prefix and
+// suffix that frame the cell's text in its output line. One table, in one place.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace quenbrax {
+
+struct ColumnMapEntry {
+  int column;  // 1-based sheet column
+  std::string_view prefix;
+  std::string_view suffix;
+};
+
+enum class ColumnGroup { kSampleComments, kPhysicalParameters, kAnalytes };
+
+struct ColumnMap {
+  // The entries of one group, in table order.
+  static std::span<const ColumnMapEntry> group(ColumnGroup group);
+};
+
+}  // namespace quenbrax

@@ -1,0 +1,46 @@
+// The file-system operations a run needs, behind one small interface so that each platform
+// provides its own and tests can inject failures. Paths are std::filesystem::path throughout.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace quenbrax {
+
+// A file opened for reading and held open, never read (step 2). Closed by close() or on
+// destruction.
+class HeldFile {
+ public:
+  virtual ~HeldFile() = default;
+  virtual void close() = 0;
+};
+
+// A file created for writing (step 5). write() fails with kOutputWriteFailed on a short or failed
+// write; close() flushes and fails the same way when the data did not reach the file.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void close() = 0;
+};
+
+enum class RenameResult { kRenamed, kTargetExists, kRefused };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Fails with kWorkbookNotReadable unless `path` is a regular file that can be read.
+  virtual std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) = 0;
+  // Creates or truncates `path`. Fails with kOutputNotCreated.
+  virtual std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) = 0;
+  // Renames `from` to `newName` in the same folder without ever replacing an existing file.
+  // Never throws: the answer says what happened.
+  virtual RenameResult renameNoReplace(const std::filesystem::path& from,
+                                       const std::string& newName) = 0;
+};
+
+// The file system of the platform the program runs on.
+FileSystem& platformFileSystem();
+
+}  // namespace quenbrax

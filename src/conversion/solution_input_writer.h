@@ -1,0 +1,21 @@
+// Turns one row of the analysis sheet into the PHREEQC input for a single solution: fixed lines,
+// the sample's comment lines, the row and credit lines, temperature and pH, then one line per
+// filled analyte, in the column map's order. Reads cells only through CellSource.
+#pragma once
+
+#include <cstdint>
+
+#include "conversion/line_sink.h"
+#include "workbook/cell_source.h"
+
+namespace quenbrax {
+
+class SolutionInputWriter {
+ public:
+  // Writes the whole content for 1-based sheet `row`. The four fixed lines come before the first
+  // cell read, so a failing read leaves exactly what was written before it. Failures of a read
+  // or a write propagate unchanged.
+  static void write(LineSink& out, CellSource& workbook, std::int32_t row);
+};
+
+}  // namespace quenbrax

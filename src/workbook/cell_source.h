@@ -1,0 +1,18 @@
+// Anything the solution input writer can read cells from: the open analysis workbook, or a
+// fake in tests.
+#pragma once
+
+#include "workbook/cell_value.h"
+
+namespace quenbrax {
+
+class CellSource {
+ public:
+  virtual ~CellSource() = default;
+  // The value at a 1-based row and 1-based column. Fails (Failure) when the address lies outside
+  // what a worksheet allows, when the cell holds an error value, or when the workbook cannot be
+  // read that far. Reading the same cell twice gives the same value.
+  virtual CellValue cell(int row, int column) = 0;
+};
+
+}  // namespace quenbrax

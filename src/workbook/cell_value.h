@@ -1,0 +1,57 @@
+// The typed value of one worksheet cell and its two rules: the text form that goes into an
+// output line, and the filled test. The writer and the run judge cells only through these.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace quenbrax {
+
+// Which epoch a date serial counts from: 1900 (serial 1 is 1900-01-01, with the fictitious
+// 1900-02-29 as serial 60, as spreadsheets have it) or 1904 (serial 0 is 1904-01-01).
+enum class DateSystem { k1900, k1904 };
+
+class CellValue {
+ public:
+  enum class Kind { kEmpty, kNumber, kText, kBoolean, kDate, kError };
+
+  CellValue() = default;
+  static CellValue empty() { return CellValue(); }
+  static CellValue number(double value);
+  // Text exactly as the cell holds it (UTF-8, escapes already decoded).
+  static CellValue text(std::string value);
+  static CellValue boolean(bool value);
+  // A date or time: serial days (the fraction is the time of day) in the given date system.
+  static CellValue date(double serial, DateSystem system);
+  // An error value as the sheet shows it: "#N/A", "#DIV/0!", ...
+  static CellValue error(std::string code);
+
+  Kind kind() const { return kind_; }
+  double numberValue() const { return number_; }   // kNumber, kDate (serial)
+  bool booleanValue() const { return number_ != 0; }  // kBoolean
+  const std::string& rawText() const { return text_; }  // kText, kError (the code)
+  DateSystem dateSystem() const { return dateSystem_; }
+
+  // The text written into an output line:
+  //  - empty: ""; text: itself, each line break (CR LF, CR, LF) becoming one blank;
+  //  - number: as %.15G prints it, with a decimal point whatever the locale; -0 gives "0";
+  //  - boolean: "TRUE" or "FALSE";
+  //  - date: strftime %x under the process's LC_TIME, then " " and %X unless the time is 0:00:00;
+  //  - error: the error code itself (readers of the workbook refuse such cells before this).
+  std::string text() const;
+  // A cell is filled when its text form is not empty.
+  bool isFilled() const { return !text().empty(); }
+
+  friend bool operator==(const CellValue&, const CellValue&) = default;
+
+ private:
+  Kind kind_ = Kind::kEmpty;
+  double number_ = 0;
+  std::string text_;
+  DateSystem dateSystem_ = DateSystem::k1900;
+};
+
+// The number text alone (%.15G with a point), shared with readers that show numbers.
+std::string formatNumber(double value);
+
+}  // namespace quenbrax
