@@ -1,0 +1,75 @@
+// Test workbooks written with libxlsxwriter: sheets with cells at 1-based rows and columns.
+// Structures libxlsxwriter cannot write come from zip_builder.h instead.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace quenbrax::testing {
+
+class XlsxFixture {
+ public:
+  // Starts a workbook to be saved at `path` (written by save()).
+  explicit XlsxFixture(const std::filesystem::path& path, bool constantMemory = false);
+  ~XlsxFixture();
+  XlsxFixture(const XlsxFixture&) = delete;
+  XlsxFixture& operator=(const XlsxFixture&) = delete;
+
+  // Adds a sheet and makes it the one the cell writers below write to.
+  XlsxFixture& sheet(const std::string& name);
+
+  XlsxFixture& number(int row, int column, double value);
+  XlsxFixture& text(int row, int column, const std::string& value);
+  XlsxFixture& boolean(int row, int column, bool value);
+  // A date-time cell with the given number format (for example "d.m.yyyy" or built-in 14 through
+  // numFmtIndex).
+  XlsxFixture& date(int row, int column, int year, int month, int day, int hour = 0,
+                    int minute = 0, double second = 0, const std::string& format = "d.m.yyyy");
+  // A number cell whose style carries a number format (a custom code).
+  XlsxFixture& formattedNumber(int row, int column, double value, const std::string& format);
+  // A formula cell with a cached text result ("" gives the empty-text formula).
+  XlsxFixture& formulaText(int row, int column, const std::string& formula,
+                           const std::string& result);
+  // A cell of rich text: runs joined give the cell's text; every second run is bold.
+  XlsxFixture& richText(int row, int column, const std::vector<std::string>& runs);
+
+  // Writes the file; throws std::runtime_error when libxlsxwriter fails.
+  void save();
+
+ private:
+  lxw_format* format(const std::string& code);
+
+  lxw_workbook* workbook_ = nullptr;
+  lxw_worksheet* current_ = nullptr;
+  std::vector<std::pair<std::string, lxw_format*>> formats_;
+  lxw_format* bold_ = nullptr;
+};
+
+// The folder of real workbooks saved by other programs, or empty when it is absent.
+std::filesystem::path samplesDir();
+
+// A fresh, empty folder below the system's temporary folder, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole content of a file, as bytes.
+std::string readFile(const std::filesystem::path& path);
+// Writes `bytes` to `path`, replacing it.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace quenbrax::testing
