@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace quenbrax {
@@ -42,5 +43,11 @@ class FileSystem {
 
 // The file system of the platform the program runs on.
 FileSystem& platformFileSystem();
+
+// A path as UTF-8 text, for failure descriptions and for printing.
+inline std::string pathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 }  // namespace quenbrax

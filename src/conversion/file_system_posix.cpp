@@ -1,1 +1,231 @@
-// being written
+// The file system on Linux, macOS and other POSIX systems: plain file descriptors, renameat2
+// with RENAME_NOREPLACE on Linux (renamex_np with RENAME_EXCL on macOS) for the rename that
+// never replaces, and link() plus unlink() where the system or the file system lacks it.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "conversion/file_system.h"
+#include "workbook/failure.h"
+
+namespace quenbrax {
+
+namespace {
+
+std::string errorText(int error) {
+  if (error == ENOSPC) return "the disk is full";
+  return std::strerror(error);
+}
+
+// Closes `fd`; the answer is errno of a failed close, 0 after success. EINTR is not retried: on
+// Linux the descriptor is released all the same, and a second close could hit another file.
+int closeDescriptor(int fd) {
+  if (::close(fd) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+class PosixHeldFile : public HeldFile {
+ public:
+  PosixHeldFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  PosixHeldFile(const PosixHeldFile&) = delete;
+  PosixHeldFile& operator=(const PosixHeldFile&) = delete;
+  ~PosixHeldFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (const int error = closeDescriptor(fd); error != 0) {
+      throw Failure(
+          FailureCode::kWorkbookNotReadable,
+          "Closing the workbook file " + pathText(path_) + " failed: " + errorText(error) + ".");
+    }
+  }
+
+ private:
+  int fd_;
+  std::filesystem::path path_;
+};
+
+// Buffers output and writes it out in full, looping on short writes and EINTR. close() writes
+// what is buffered and checks the close; an unclosed file writes it out as well as it can when
+// destroyed, so that a failed run leaves every line written so far.
+class PosixWritableFile : public WritableFile {
+ public:
+  PosixWritableFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  PosixWritableFile(const PosixWritableFile&) = delete;
+  PosixWritableFile& operator=(const PosixWritableFile&) = delete;
+  ~PosixWritableFile() override {
+    if (fd_ < 0) return;
+    writeAll(buffer_.data(), buffer_.size());  // best effort: the run has already failed
+    ::close(fd_);
+  }
+
+  void write(std::string_view bytes) override {
+    if (fd_ < 0) fail("Writing", EBADF);
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+      flush();
+      if (bytes.size() >= kBufferSize) {
+        if (const int error = writeAll(bytes.data(), bytes.size()); error != 0)
+          fail("Writing", error);
+        return;
+      }
+    }
+    buffer_.append(bytes);
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (const int error = closeDescriptor(fd); error != 0) fail("Closing", error);
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  // errno of the failed write, 0 when every byte was written.
+  int writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t written = ::write(fd_, data, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (written == 0) return EIO;  // no progress on a regular file: give up rather than spin
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+  }
+
+  void flush() {
+    const int error = writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    if (error != 0) fail("Writing", error);
+  }
+
+  [[noreturn]] void fail(const char* action, int error) {
+    throw Failure(FailureCode::kOutputWriteFailed,
+                  std::string(action) + " the output file " + pathText(path_) +
+                      " failed: " + errorText(error) +
+                      ". The file holds only part of the solution input; make room or choose "
+                      "another folder and convert the row again.");
+  }
+
+  int fd_;
+  std::filesystem::path path_;
+  std::string buffer_;
+};
+
+bool isPlainName(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// link() then unlink() of the old name: never replaces, for file systems without an atomic
+// no-replace rename.
+RenameResult linkThenUnlink(const char* from, const char* to) {
+  if (::link(from, to) != 0)
+    return errno == EEXIST ? RenameResult::kTargetExists : RenameResult::kRefused;
+  if (::unlink(from) != 0) {
+    // Keep one name only: take the new one away again, so the output stays under its first.
+    ::unlink(to);
+    return RenameResult::kRefused;
+  }
+  return RenameResult::kRenamed;
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) override {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) failNotReadable(path, std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+      const int error = errno;
+      ::close(fd);
+      failNotReadable(path, std::strerror(error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+      ::close(fd);
+      failNotReadable(path, S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file");
+    }
+    return std::make_unique<PosixHeldFile>(fd, path);
+  }
+
+  std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) override {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      throw Failure(FailureCode::kOutputNotCreated,
+                    "The output file " + pathText(path) +
+                        " cannot be created: " + errorText(errno) +
+                        ". Put the workbook in a folder where you may write and convert it "
+                        "again.");
+    }
+    return std::make_unique<PosixWritableFile>(fd, path);
+  }
+
+  RenameResult renameNoReplace(const std::filesystem::path& from,
+                               const std::string& newName) override {
+    if (!isPlainName(newName)) return RenameResult::kRefused;
+    const std::filesystem::path to = from.parent_path() / newName;
+#ifdef __APPLE__
+    if (::renamex_np(from.c_str(), to.c_str(), RENAME_EXCL) == 0) return RenameResult::kRenamed;
+    if (errno == EEXIST) return RenameResult::kTargetExists;
+    if (errno == ENOTSUP || errno == EINVAL) return linkThenUnlink(from.c_str(), to.c_str());
+    return RenameResult::kRefused;
+#elif defined(__linux__)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return RenameResult::kRenamed;
+    }
+    switch (errno) {
+      case EEXIST:
+        return RenameResult::kTargetExists;
+      case EINVAL:
+      case ENOSYS:
+      case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+      case EOPNOTSUPP:
+#endif
+        return linkThenUnlink(from.c_str(), to.c_str());
+      default:
+        return RenameResult::kRefused;
+    }
+#else
+    return linkThenUnlink(from.c_str(), to.c_str());
+#endif
+  }
+
+ private:
+  [[noreturn]] static void failNotReadable(const std::filesystem::path& path,
+                                           const std::string& reason) {
+    throw Failure(FailureCode::kWorkbookNotReadable,
+                  "The workbook " + pathText(path) + " cannot be opened for reading: " + reason +
+                      ". Choose an existing .xlsx file.");
+  }
+};
+
+}  // namespace
+
+FileSystem& platformFileSystem() {
+  static PosixFileSystem fileSystem;
+  return fileSystem;
+}
+
+}  // namespace quenbrax

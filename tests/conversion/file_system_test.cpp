@@ -1,0 +1,170 @@
+#include "conversion/file_system.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "workbook/failure.h"
+#include "xlsx_fixture.h"
+
+namespace quenbrax {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+FileSystem& fs() { return platformFileSystem(); }
+
+// Runs `action`, expecting it to throw a Failure with `code`; returns the description.
+template <typename Action>
+std::string failureOf(Action action, FailureCode code) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), code) << failure.description();
+    return failure.description();
+  }
+  ADD_FAILURE() << "no failure";
+  return {};
+}
+
+TEST(PosixFileSystem, OpenForReadingHoldsARegularFile) {
+  TempDir dir;
+  writeFile(dir / "vzorci.xlsx", "bytes");
+  auto held = fs().openForReading(dir / "vzorci.xlsx");
+  held->close();
+  held->close();  // a second close does nothing
+  EXPECT_EQ(readFile(dir / "vzorci.xlsx"), "bytes") << "never written";
+}
+
+TEST(PosixFileSystem, OpenForReadingFailsNamingThePathAndTheReason) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.xlsx");
+  const struct {
+    std::filesystem::path path;
+    std::string reason;
+  } kCases[] = {
+      {dir / "missing.xlsx", "No such file or directory"},
+      {dir / "folder.xlsx", "it is a folder"},
+      {dir / "missing" / "vzorci.xlsx", "No such file or directory"},
+  };
+  for (const auto& c : kCases) {
+    const std::string description =
+        failureOf([&] { fs().openForReading(c.path); }, FailureCode::kWorkbookNotReadable);
+    EXPECT_NE(description.find(c.path.string()), std::string::npos) << description;
+    EXPECT_NE(description.find(c.reason), std::string::npos) << description;
+  }
+}
+
+TEST(PosixFileSystem, CreateForWritingReplacesAnExistingFile) {
+  TempDir dir;
+  writeFile(dir / "vzorci.phrq", "an older and much longer content");
+  auto file = fs().createForWriting(dir / "vzorci.phrq");
+  file->write("Solution 1\r\n");
+  file->close();
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), "Solution 1\r\n");
+}
+
+TEST(PosixFileSystem, CreateForWritingFailsNamingThePath) {
+  TempDir dir;
+  const std::filesystem::path path = dir / "no folder" / "vzorci.phrq";
+  const std::string description =
+      failureOf([&] { fs().createForWriting(path); }, FailureCode::kOutputNotCreated);
+  EXPECT_NE(description.find(path.string()), std::string::npos) << description;
+  EXPECT_NE(description.find("No such file or directory"), std::string::npos) << description;
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(PosixFileSystem, WritesLargeOutputInFull) {
+  TempDir dir;
+  std::string expected;
+  auto file = fs().createForWriting(dir / "out.phrq");
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = "Ca " + std::to_string(i) + " \r\n";
+    file->write(line);
+    expected += line;
+  }
+  file->write(std::string(200000, 'x'));  // larger than any buffer
+  expected += std::string(200000, 'x');
+  file->close();
+  EXPECT_EQ(readFile(dir / "out.phrq"), expected);
+}
+
+// A run that fails never closes its output: destroying it must still leave every line.
+TEST(PosixFileSystem, UnclosedFileKeepsEverythingWritten) {
+  TempDir dir;
+  {
+    auto file = fs().createForWriting(dir / "out.phrq");
+    file->write("Database minteq.v4.dat\r\n");
+    file->write("Solution 1\r\n");
+  }
+  EXPECT_EQ(readFile(dir / "out.phrq"), "Database minteq.v4.dat\r\nSolution 1\r\n");
+}
+
+// /dev/full fails every write with ENOSPC: the failure must surface at the latest at close().
+TEST(PosixFileSystem, FullDiskIsAFailureNotASuccess) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  auto file = fs().createForWriting("/dev/full");
+  const std::string description = failureOf(
+      [&] {
+        file->write("Solution 1\r\n");
+        file->close();
+      },
+      FailureCode::kOutputWriteFailed);
+  EXPECT_NE(description.find("/dev/full"), std::string::npos) << description;
+  EXPECT_NE(description.find("the disk is full"), std::string::npos) << description;
+}
+
+TEST(PosixFileSystem, RenameNoReplaceGivesTheLiteralName) {
+  const std::string kNames[] = {
+      "ID_V-7-row_12.phrq",
+      "ID_a & b | c \"d\" ; $(rm -rf x) `id`-row_7.phrq",
+      "ID_..-row_7.phrq",
+      "ID_-rf-row_7.phrq",
+      "ID_\u010Cr\u0161ko jezero-row_7.phrq",
+      "ID_*?[a]-row_7.phrq",
+  };
+  for (const std::string& name : kNames) {
+    TempDir dir;
+    writeFile(dir / "vzorci.phrq", "content");
+    EXPECT_EQ(fs().renameNoReplace(dir / "vzorci.phrq", name), RenameResult::kRenamed) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "vzorci.phrq")) << name;
+    EXPECT_EQ(readFile(dir / name), "content") << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << name;
+  }
+}
+
+TEST(PosixFileSystem, RenameNoReplaceRefusesAndKeepsTheFirstName) {
+  const struct {
+    std::string name;
+    RenameResult result;
+  } kCases[] = {
+      {"ID_a/b-row_7.phrq", RenameResult::kRefused},
+      {"ID_../x-row_7.phrq", RenameResult::kRefused},
+      {"ID_a\\b-row_7.phrq", RenameResult::kRefused},
+      {std::string("ID_a\0b-row_7.phrq", 17), RenameResult::kRefused},
+      {"ID_" + std::string(260, 'x') + "-row_7.phrq", RenameResult::kRefused},  // over 255 bytes
+      {"taken.phrq", RenameResult::kTargetExists},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "ID_a");
+    std::filesystem::create_directory(dir / "ID_..");
+    writeFile(dir / "vzorci.phrq", "new");
+    writeFile(dir / "taken.phrq", "old");
+    EXPECT_EQ(fs().renameNoReplace(dir / "vzorci.phrq", c.name), c.result) << c.name;
+    EXPECT_EQ(readFile(dir / "vzorci.phrq"), "new") << c.name;
+    EXPECT_EQ(readFile(dir / "taken.phrq"), "old") << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "ID_a")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x-row_7.phrq")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quenbrax
