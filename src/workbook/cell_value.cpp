@@ -1,1 +1,142 @@
-// being written
+#include "workbook/cell_value.h"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "workbook/xlsx/date_serial.h"
+
+namespace quenbrax {
+namespace {
+
+// Each line break (CR LF, a lone CR, a lone LF) becomes one blank, so that a cell of several
+// lines stays on one output line. Nothing else changes.
+std::string joinLines(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      result += ' ';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      result += ' ';
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+// std::strftime under the process's current LC_TIME. strftime gives 0 both for an empty result
+// and for a buffer too small, so the buffer grows a few times before an empty text is taken.
+std::string formatTime(const char* format, const std::tm& time) {
+  std::vector<char> buffer(128);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::size_t length = std::strftime(buffer.data(), buffer.size(), format, &time);
+    if (length > 0) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 8);
+  }
+  return std::string();
+}
+
+// %x, then " " and %X when the time of day is not 00:00:00; %X alone for the 1900 system's
+// day 0; the number text for a serial that no date shows.
+std::string dateText(double serial, DateSystem system) {
+  const std::optional<xlsx::SerialDateTime> shown = xlsx::serialToDateTime(serial, system);
+  if (!shown) return formatNumber(serial);
+  std::tm time{};
+  time.tm_year = shown->year - 1900;
+  time.tm_mon = shown->month - 1;
+  time.tm_mday = shown->day;
+  time.tm_wday = shown->weekDay;
+  time.tm_yday = shown->yearDay;
+  time.tm_hour = shown->hour;
+  time.tm_min = shown->minute;
+  time.tm_sec = shown->second;
+  time.tm_isdst = 0;
+  if (shown->day == 0) return formatTime("%X", time);
+  std::string text = formatTime("%x", time);
+  if (shown->hour != 0 || shown->minute != 0 || shown->second != 0) {
+    text += ' ';
+    text += formatTime("%X", time);
+  }
+  return text;
+}
+
+}  // namespace
+
+CellValue CellValue::number(double value) {
+  CellValue cell;
+  cell.kind_ = Kind::kNumber;
+  cell.number_ = value;
+  return cell;
+}
+
+CellValue CellValue::text(std::string value) {
+  CellValue cell;
+  cell.kind_ = Kind::kText;
+  cell.text_ = std::move(value);
+  return cell;
+}
+
+CellValue CellValue::boolean(bool value) {
+  CellValue cell;
+  cell.kind_ = Kind::kBoolean;
+  cell.number_ = value ? 1 : 0;
+  return cell;
+}
+
+CellValue CellValue::date(double serial, DateSystem system) {
+  CellValue cell;
+  cell.kind_ = Kind::kDate;
+  cell.number_ = serial;
+  cell.dateSystem_ = system;
+  return cell;
+}
+
+CellValue CellValue::error(std::string code) {
+  CellValue cell;
+  cell.kind_ = Kind::kError;
+  cell.text_ = std::move(code);
+  return cell;
+}
+
+std::string CellValue::text() const {
+  switch (kind_) {
+    case Kind::kEmpty:
+      return std::string();
+    case Kind::kNumber:
+      return formatNumber(number_);
+    case Kind::kText:
+      return joinLines(text_);
+    case Kind::kBoolean:
+      return number_ != 0 ? "TRUE" : "FALSE";
+    case Kind::kDate:
+      return dateText(number_, dateSystem_);
+    case Kind::kError:
+      return text_;
+  }
+  return std::string();
+}
+
+std::string formatNumber(double value) {
+  if (value == 0) return "0";           // also negative zero
+  if (std::isnan(value)) return "NAN";  // whatever its sign bit
+  // General form with 15 significant digits is what %.15G prints, in the C locale's form:
+  // %.15f or %.15E by the exponent, trailing zeros and a bare point removed.
+  char buffer[32];
+  const std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');  // e, inf
+  }
+  return text;
+}
+
+}  // namespace quenbrax

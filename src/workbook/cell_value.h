@@ -27,8 +27,8 @@ class CellValue {
   static CellValue error(std::string code);
 
   Kind kind() const { return kind_; }
-  double numberValue() const { return number_; }   // kNumber, kDate (serial)
-  bool booleanValue() const { return number_ != 0; }  // kBoolean
+  double numberValue() const { return number_; }        // kNumber, kDate (serial)
+  bool booleanValue() const { return number_ != 0; }    // kBoolean
   const std::string& rawText() const { return text_; }  // kText, kError (the code)
   DateSystem dateSystem() const { return dateSystem_; }
 
@@ -36,7 +36,10 @@ class CellValue {
   //  - empty: ""; text: itself, each line break (CR LF, CR, LF) becoming one blank;
   //  - number: as %.15G prints it, with a decimal point whatever the locale; -0 gives "0";
   //  - boolean: "TRUE" or "FALSE";
-  //  - date: strftime %x under the process's LC_TIME, then " " and %X unless the time is 0:00:00;
+  //  - date: strftime %x under the process's LC_TIME, then " " and %X unless the time is 0:00:00,
+  //    the time rounded to the nearest second; %X alone for a serial below 1 in the 1900 system
+  //    (day 0: a time of day alone); the number text for a serial that no date shows (negative,
+  //    or after 9999-12-31);
   //  - error: the error code itself (readers of the workbook refuse such cells before this).
   std::string text() const;
   // A cell is filled when its text form is not empty.
@@ -51,7 +54,9 @@ class CellValue {
   DateSystem dateSystem_ = DateSystem::k1900;
 };
 
-// The number text alone (%.15G with a point), shared with readers that show numbers.
+// The number text alone (%.15G with a point), shared with readers that show numbers. It never
+// depends on the locale. No workbook holds an infinity or a NaN; should one arrive, it prints as
+// %.15G does ("INF", "-INF"), and a NaN of either sign as "NAN".
 std::string formatNumber(double value);
 
 }  // namespace quenbrax

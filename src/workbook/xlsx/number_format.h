@@ -1,5 +1,6 @@
 // Which number formats make a number cell a date. Styles are classified once at open: each cell
 // style (xf) becomes one date/not-date flag, and a cell's `s` attribute is then a table lookup.
+// Pure functions over the format id or code; nothing is owned or cached here.
 #pragma once
 
 #include <string_view>
@@ -13,6 +14,10 @@ bool isBuiltInDateFormat(int numFmtId);
 // like, in any case) stands outside quoted text, [brackets] (colours, conditions, locales; but
 // [h], [m], [s] elapsed-time tokens count), backslash escapes, and the _x / *x padding forms.
 // Only the sections that show numbers are considered; "General" is not a date.
+//
+// The tokens are y m d h s, e (era year; but E+ and E- are scientific notation), g (era name),
+// b (Buddhist year), AM/PM and A/P, in any case. A section holding @ shows text and is not
+// considered; the word General (any case) is the general format and holds no token.
 bool isDateFormatCode(std::string_view code);
 
 }  // namespace quenbrax::xlsx
