@@ -1,0 +1,184 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "xlsx_fixture.h"
+
+extern char** environ;
+
+namespace quenbrax {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+using testing::XlsxFixture;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs quenbrax-convert with `arguments` in the folder `workingDir`, its standard output and
+// error going to files there.
+Outcome runConvert(const std::vector<std::string>& arguments,
+                   const std::filesystem::path& workingDir, const std::filesystem::path& scratch) {
+  const std::filesystem::path outPath = scratch / "stdout.txt";
+  const std::filesystem::path errPath = scratch / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> argv = {QUENBRAX_CONVERT_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (std::string& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+
+  // The child inherits the working folder; set it for the spawn and restore it.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(workingDir);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+  std::filesystem::current_path(previous);
+  posix_spawn_file_actions_destroy(&actions);
+  Outcome outcome;
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return outcome;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = readFile(outPath);
+  outcome.err = readFile(errPath);
+  return outcome;
+}
+
+void writeExample(const std::filesystem::path& path) {
+  XlsxFixture fixture(path);
+  fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45).number(12, 53, 0.12);
+  fixture.save();
+}
+
+std::set<std::string> filesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class QuenbraxConvert : public ::testing::Test {
+ protected:
+  TempDir work_;     // the workbooks and the outputs
+  TempDir scratch_;  // the captured output streams
+  Outcome run(const std::vector<std::string>& arguments) {
+    return runConvert(arguments, work_.path(), scratch_.path());
+  }
+};
+
+TEST_F(QuenbraxConvert, SuccessPrintsTheFileLeft) {
+  writeExample(work_ / "vzorci.xlsx");
+  // A relative workbook path: the output still goes next to it, and the printed path is full.
+  const Outcome outcome = run({"vzorci.xlsx", "12"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const std::filesystem::path left =
+      std::filesystem::canonical(work_.path()) / "ID_V-7-row_12.phrq";
+  EXPECT_EQ(std::filesystem::canonical(outcome.out.substr(0, outcome.out.size() - 1)), left);
+  EXPECT_EQ(outcome.out.back(), '\n');
+  EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
+  EXPECT_NE(readFile(left).find("\r\npH 7.45 \r\n\r\nN(-3) 0.12 as NH4\r\n"), std::string::npos);
+}
+
+TEST_F(QuenbraxConvert, WorkbookAfterDoubleDashMayBeginWithADash) {
+  writeExample(work_ / "-x.xlsx");
+  const Outcome outcome = run({"--", "-x.xlsx", "12"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"-x.xlsx", "ID_V-7-row_12.phrq"}));
+}
+
+TEST_F(QuenbraxConvert, FailurePrintsNumberAndDescriptionAndLeavesWhatWasWritten) {
+  writeExample(work_ / "vzorci.xlsx");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string errorStart;
+    std::set<std::string> files;
+    std::string firstOutput;  // the content of vzorci.phrq when it is left
+  } kCases[] = {
+      {{"missing.xlsx", "12"}, "Quenbrax: error 2: ", {"vzorci.xlsx"}, ""},
+      {{"vzorci.xlsx"},
+       "Quenbrax: error 16: ",
+       {"vzorci.xlsx", "vzorci.phrq"},
+       "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n"},
+      {{"vzorci.xlsx", "-3"},
+       "Quenbrax: error 16: ",
+       {"vzorci.xlsx", "vzorci.phrq"},
+       "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n"},
+      {{"vzorci.xlsx", "99999999999"}, "Quenbrax: error 30: ", {"vzorci.xlsx", "vzorci.phrq"}, ""},
+      {{""}, "Quenbrax: error 1: ", {"vzorci.xlsx"}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.errorStart);
+    std::filesystem::remove(work_ / "vzorci.phrq");
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind(c.errorStart, 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.back(), '\n');
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(filesIn(work_.path()), c.files);
+    if (c.files.count("vzorci.phrq") != 0) {
+      EXPECT_EQ(readFile(work_ / "vzorci.phrq"), c.firstOutput);
+    }
+  }
+}
+
+TEST_F(QuenbraxConvert, HelpAndVersion) {
+  const struct {
+    std::string option;
+    std::string outStart;
+  } kCases[] = {
+      {"--help", "Usage: quenbrax-convert"},
+      {"-h", "Usage: quenbrax-convert"},
+      {"--version", "quenbrax-convert " QUENBRAX_VERSION "\n"},
+  };
+  for (const auto& c : kCases) {
+    const Outcome outcome = run({c.option});
+    EXPECT_EQ(outcome.exitCode, 0) << c.option;
+    EXPECT_EQ(outcome.out.rfind(c.outStart, 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.err, "") << c.option;
+  }
+  EXPECT_NE(run({"--help"}).out.find("README"), std::string::npos);
+  EXPECT_EQ(run({"--version"}).out, "quenbrax-convert " QUENBRAX_VERSION "\n");
+}
+
+TEST_F(QuenbraxConvert, WrongArgumentsPrintUsageAndExit2) {
+  writeExample(work_ / "vzorci.xlsx");
+  const std::vector<std::string> kCases[] = {
+      {}, {"vzorci.xlsx", "12", "13"}, {"--bogus", "vzorci.xlsx"}, {"-x.xlsx", "12"}, {"--"},
+  };
+  for (const auto& arguments : kCases) {
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("Usage: quenbrax-convert"), std::string::npos) << outcome.err;
+  }
+  EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx"}));
+}
+
+}  // namespace
+}  // namespace quenbrax

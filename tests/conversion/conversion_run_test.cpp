@@ -1,0 +1,479 @@
+#include "conversion/conversion_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conversion_fakes.h"
+#include "workbook/failure.h"
+#include "xlsx_fixture.h"
+
+namespace quenbrax {
+namespace {
+
+using testing::readFile;
+using testing::splitLines;
+using testing::TempDir;
+using testing::writeFile;
+using testing::XlsxFixture;
+
+// A host whose answers are given in advance. It records its calls in order and, at the failure
+// report, what the first output file held at that moment.
+class ScriptedHost : public RunHost {
+ public:
+  ScriptedHost(std::filesystem::path workbook, std::string rowAnswer)
+      : workbook_(std::move(workbook)), rowAnswer_(std::move(rowAnswer)) {}
+
+  std::filesystem::path chooseWorkbook(const FileDialogRequest& request) override {
+    calls.push_back("chooseWorkbook");
+    dialog = request;
+    return workbook_;
+  }
+  void showWorkbook(const std::filesystem::path& workbook) override {
+    calls.push_back("showWorkbook");
+    shown = workbook;
+  }
+  void hideWorkbook() override { calls.push_back("hideWorkbook"); }
+  void setFirstOutputPath(const std::filesystem::path& path) override {
+    calls.push_back("setFirstOutputPath");
+    stored_ = path;
+  }
+  std::filesystem::path firstOutputPath() const override {
+    calls.push_back("firstOutputPath");
+    return stored_;
+  }
+  void bringToFront() override { calls.push_back("bringToFront"); }
+  std::string askRow(const RowPrompt& request) override {
+    calls.push_back("askRow");
+    prompt = request;
+    if (throwAtPrompt) throwAtPrompt();
+    return rowAnswer_;
+  }
+  void reportFailure(const Failure& reported) override {
+    calls.push_back("reportFailure");
+    failure.emplace(reported);
+    std::error_code error;
+    if (!stored_.empty() && std::filesystem::exists(stored_, error)) {
+      outputAtReport = readFile(stored_);
+    }
+  }
+  void endProgram() override { calls.push_back("endProgram"); }
+
+  mutable std::vector<std::string> calls;
+  FileDialogRequest dialog;
+  RowPrompt prompt;
+  std::filesystem::path shown;
+  std::optional<Failure> failure;
+  std::optional<std::string> outputAtReport;
+  std::function<void()> throwAtPrompt;
+
+ private:
+  std::filesystem::path workbook_;
+  std::string rowAnswer_;
+  std::filesystem::path stored_;
+};
+
+// The platform's file system with injected faults and a log of what the run did with it.
+class FaultyFileSystem : public FileSystem {
+ public:
+  bool refuseCreation = false;
+  int failOnWrite = 0;  // 1-based; 0: never
+  bool failOnClose = false;
+  std::vector<std::string> log;
+
+  std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) override {
+    log.push_back("openForReading");
+    return std::make_unique<LoggedHeldFile>(platformFileSystem().openForReading(path), log);
+  }
+  std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) override {
+    log.push_back("createForWriting");
+    if (refuseCreation) {
+      throw Failure(FailureCode::kOutputNotCreated, "fake: " + path.string() + " refused");
+    }
+    return std::make_unique<FaultyFile>(platformFileSystem().createForWriting(path), *this);
+  }
+  RenameResult renameNoReplace(const std::filesystem::path& from,
+                               const std::string& newName) override {
+    log.push_back("renameNoReplace");
+    return platformFileSystem().renameNoReplace(from, newName);
+  }
+
+ private:
+  class LoggedHeldFile : public HeldFile {
+   public:
+    LoggedHeldFile(std::unique_ptr<HeldFile> file, std::vector<std::string>& log)
+        : file_(std::move(file)), log_(log) {}
+    void close() override {
+      log_.push_back("closeHeldFile");
+      file_->close();
+    }
+
+   private:
+    std::unique_ptr<HeldFile> file_;
+    std::vector<std::string>& log_;
+  };
+
+  class FaultyFile : public WritableFile {
+   public:
+    FaultyFile(std::unique_ptr<WritableFile> file, FaultyFileSystem& fs)
+        : file_(std::move(file)), fs_(fs) {}
+    void write(std::string_view bytes) override {
+      if (fs_.failOnWrite > 0 && ++writes_ >= fs_.failOnWrite) {
+        throw Failure(FailureCode::kOutputWriteFailed, "fake: the disk is full");
+      }
+      file_->write(bytes);
+    }
+    void close() override {
+      fs_.log.push_back("closeOutput");
+      if (fs_.failOnClose) {
+        throw Failure(FailureCode::kOutputWriteFailed, "fake: closing failed");
+      }
+      file_->close();
+    }
+
+   private:
+    std::unique_ptr<WritableFile> file_;
+    FaultyFileSystem& fs_;
+    int writes_ = 0;
+  };
+};
+
+const char kWorkedExample[] =
+    "Database minteq.v4.dat\r\n"
+    "Solution 1\r\n"
+    "units mg/l\r\n"
+    "\r\n"
+    "# ID: V-7 \r\n"
+    "# Vrsta v Excelovi tabeli: 12\r\n"
+    "#   Generirano s programom Quenbrax / Generated by program Quenbrax\r\n"
+    "#   Copyright (c) 2026 Quenbrax\r\n"
+    "#   https://www.usgs.gov/software/phreeqc-version-3\r\n"
+    "#   The development of Quenbrax received no external research funding.\r\n"
+    "#   Razvoj programa Quenbrax ni prejel zunanjih raziskovalnih sredstev.\r\n"
+    "\r\n"
+    "pH 7.45 \r\n"
+    "\r\n"
+    "N(-3) 0.12 as NH4\r\n"
+    "Mn 3 ug/l\r\n";
+
+const char kFourFixedLines[] = "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n";
+
+// A workbook with a header row and the worked example in row 12.
+std::filesystem::path writeExample(const std::filesystem::path& path) {
+  XlsxFixture fixture(path);
+  fixture.sheet("analize")
+      .text(1, 3, "ID")
+      .text(1, 13, "pH")
+      .text(12, 3, "V-7")
+      .number(12, 13, 7.45)
+      .number(12, 53, 0.12)
+      .number(12, 68, 3);
+  fixture.save();
+  return path;
+}
+
+std::set<std::string> filesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
+  TempDir dir;
+  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+  const std::string workbookBytes = readFile(workbook);
+  FaultyFileSystem fs;
+  ScriptedHost host(workbook, "12");
+  ConversionRun run(fs);
+  run.run(host);
+
+  EXPECT_FALSE(host.failure) << host.failure->description();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{
+                            "chooseWorkbook", "showWorkbook", "setFirstOutputPath", "bringToFront",
+                            "askRow", "hideWorkbook", "firstOutputPath", "endProgram"}));
+  EXPECT_EQ(fs.log, (std::vector<std::string>{"openForReading", "createForWriting", "closeHeldFile",
+                                              "closeOutput", "renameNoReplace"}));
+  EXPECT_EQ(host.dialog.initialFolder, ".");
+  EXPECT_EQ(host.dialog.filterDescription, "Odpri Excelovo datoteko (*.xlsx)");
+  EXPECT_EQ(host.dialog.filterPattern, "*.xlsx");
+  EXPECT_EQ(host.prompt.title, "Vnesi \u0161t. vrstice / Input line number");
+  EXPECT_EQ(host.prompt.prompt, "Vnesi vrstico / Input line number of the analysis: ");
+  EXPECT_EQ(host.shown, workbook);
+
+  ASSERT_TRUE(run.outputLeft());
+  EXPECT_EQ(*run.outputLeft(), dir / "ID_V-7-row_12.phrq");
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kWorkedExample);
+  EXPECT_EQ(readFile(workbook), workbookBytes) << "the workbook is never written";
+}
+
+// What the identifier in column 3 makes of the final name; names the file system cannot take
+// keep the first name. Every case writes row 7 of a workbook.
+TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
+  const std::string longIdentifier(300, 'x');
+  const struct {
+    std::optional<std::string> text;  // the text in column 3, if any
+    bool numberSeventeen;             // the number 17 in column 3 instead
+    std::string fileLeft;
+  } kCases[] = {
+      {std::nullopt, false, "ID_NoID-row_7.phrq"},
+      {std::nullopt, true, "ID_17-row_7.phrq"},
+      {"a/b", false, "vzorci.phrq"},
+      {"..", false, "ID_..-row_7.phrq"},
+      {"../x", false, "vzorci.phrq"},
+      {"-rf", false, "ID_-rf-row_7.phrq"},
+      {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false,
+       "ID_a & b | c \"d\" ; $(touch pwned) `touch pwned2`-row_7.phrq"},
+      {"\u010Crni potok", false, "ID_\u010Crni potok-row_7.phrq"},
+      {longIdentifier, false, "vzorci.phrq"},  // the name would exceed 255 bytes
+      {"", false, "ID_NoID-row_7.phrq"},       // empty text counts as empty
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fileLeft);
+    TempDir dir;
+    {
+      XlsxFixture fixture(dir / "vzorci.xlsx");
+      fixture.sheet("analize").number(7, 13, 7.1);
+      if (c.numberSeventeen) fixture.number(7, 3, 17);
+      if (c.text) fixture.text(7, 3, *c.text);
+      fixture.save();
+    }
+    ScriptedHost host(dir / "vzorci.xlsx", "7");
+    ConversionRun run;
+    run.run(host);
+    EXPECT_FALSE(host.failure) << host.failure->description();
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", c.fileLeft}));
+    ASSERT_TRUE(run.outputLeft());
+    EXPECT_EQ(*run.outputLeft(), dir / c.fileLeft);
+    const std::vector<std::string> lines = splitLines(readFile(dir / c.fileLeft));
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines.back(), "pH 7.1 ");
+    EXPECT_EQ(host.calls.back(), "endProgram");
+  }
+}
+
+TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
+  TempDir dir;
+  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+  {
+    ScriptedHost host(workbook, "12");
+    ConversionRun().run(host);
+    ASSERT_FALSE(host.failure);
+  }
+  // Mark the first run's file so that any change to it shows.
+  writeFile(dir / "ID_V-7-row_12.phrq", "kept as it was");
+  ScriptedHost host(workbook, "12");
+  ConversionRun run;
+  run.run(host);
+  EXPECT_FALSE(host.failure);
+  ASSERT_TRUE(run.outputLeft());
+  EXPECT_EQ(*run.outputLeft(), dir / "vzorci.phrq");
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), "kept as it was");
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kWorkedExample);
+  EXPECT_EQ(host.calls.back(), "endProgram");
+}
+
+TEST(ConversionRun, ExistingFileUnderTheFirstNameIsReplaced) {
+  TempDir dir;
+  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+  writeFile(dir / "vzorci.phrq", std::string(5000, 'o'));
+  ScriptedHost host(workbook, "12");
+  ConversionRun run;
+  run.run(host);
+  EXPECT_FALSE(host.failure);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kWorkedExample);
+}
+
+// Where a run fails, what it reports, and what it leaves: the output under its first name
+// holding the lines written so far, or nothing. The output is on disk, complete up to the
+// failure, when the failure is reported.
+TEST(ConversionRun, FailureIsReportedOnceAndLeavesWhatWasWritten) {
+  const struct {
+    std::string name;
+    std::string workbookName;  // "": the dialog was cancelled
+    std::string answer;
+    FailureCode code;
+    std::optional<std::string> output;  // the first output's content; nothing: no file
+  } kCases[] = {
+      {"cancel at the dialog", "", "12", FailureCode::kNoWorkbookChosen, std::nullopt},
+      {"missing workbook", "missing.xlsx", "12", FailureCode::kWorkbookNotReadable, std::nullopt},
+      {"cancel at the prompt", "vzorci.xlsx", "", FailureCode::kCellOutOfRange, kFourFixedLines},
+      {"negative row", "vzorci.xlsx", "-3", FailureCode::kCellOutOfRange, kFourFixedLines},
+      {"row past the sheet", "vzorci.xlsx", "1048577", FailureCode::kCellOutOfRange,
+       kFourFixedLines},
+      {"row outside 32 bits", "vzorci.xlsx", "99999999999", FailureCode::kRowNumberOutOfRange, ""},
+      {"not a workbook", "text.xlsx", "12", FailureCode::kNotAWorkbook, std::nullopt},
+      {"no sheet analize", "other.xlsx", "12", FailureCode::kSheetNotFound, std::nullopt},
+      {"file name too short", "a.xl", "12", FailureCode::kPathTooShort, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeExample(dir / "vzorci.xlsx");
+    writeExample(dir / "a.xl");
+    writeFile(dir / "text.xlsx", "Not a workbook at all.\n");
+    {
+      XlsxFixture other(dir / "other.xlsx");
+      other.sheet("Podatki").text(12, 3, "V-7");
+      other.save();
+    }
+    const std::set<std::string> before = filesIn(dir.path());
+    const std::filesystem::path workbook =
+        c.workbookName.empty() ? std::filesystem::path() : dir / c.workbookName;
+    ScriptedHost host(workbook, c.answer);
+    ConversionRun run;
+    run.run(host);
+
+    ASSERT_TRUE(host.failure);
+    EXPECT_EQ(host.failure->code(), c.code) << host.failure->description();
+    EXPECT_FALSE(host.failure->description().empty());
+    ASSERT_GE(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[host.calls.size() - 2], "reportFailure");
+    EXPECT_EQ(host.calls.back(), "endProgram");
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "reportFailure"), 1);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "hideWorkbook"), 0);
+
+    std::set<std::string> after = filesIn(dir.path());
+    if (c.output) {
+      const std::filesystem::path first = dir / "vzorci.phrq";
+      ASSERT_TRUE(run.outputLeft());
+      EXPECT_EQ(*run.outputLeft(), first);
+      EXPECT_EQ(readFile(first), *c.output);
+      EXPECT_EQ(host.outputAtReport, *c.output) << "the file is complete before the report";
+      after.erase("vzorci.phrq");
+    } else {
+      EXPECT_FALSE(run.outputLeft());
+    }
+    EXPECT_EQ(after, before) << "nothing else is created, renamed or removed";
+  }
+}
+
+TEST(ConversionRun, FailureDescriptionsNameTheFile) {
+  TempDir dir;
+  const struct {
+    std::string workbookName;
+    FailureCode code;
+  } kCases[] = {
+      {"missing.xlsx", FailureCode::kWorkbookNotReadable},
+      {"a.xl", FailureCode::kPathTooShort},
+  };
+  writeExample(dir / "a.xl");
+  for (const auto& c : kCases) {
+    ScriptedHost host(dir / c.workbookName, "12");
+    ConversionRun().run(host);
+    ASSERT_TRUE(host.failure);
+    EXPECT_EQ(host.failure->code(), c.code);
+    EXPECT_NE(host.failure->description().find((dir / c.workbookName).string()), std::string::npos)
+        << host.failure->description();
+  }
+}
+
+TEST(ConversionRun, ReadOnlyFolderFailsAtCreationAndTouchesNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  TempDir dir;
+  writeExample(dir / "vzorci.xlsx");
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  ScriptedHost host(dir / "vzorci.xlsx", "12");
+  ConversionRun run;
+  run.run(host);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+  ASSERT_TRUE(host.failure);
+  EXPECT_EQ(host.failure->code(), FailureCode::kOutputNotCreated);
+  EXPECT_NE(host.failure->description().find((dir / "vzorci.phrq").string()), std::string::npos)
+      << host.failure->description();
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx"}));
+  EXPECT_FALSE(run.outputLeft());
+}
+
+// The same as a read-only folder, through a file system that refuses creation: runs as root too.
+TEST(ConversionRun, RefusedCreationStopsBeforeThePrompt) {
+  TempDir dir;
+  writeExample(dir / "vzorci.xlsx");
+  FaultyFileSystem fs;
+  fs.refuseCreation = true;
+  ScriptedHost host(dir / "vzorci.xlsx", "12");
+  ConversionRun run(fs);
+  run.run(host);
+  ASSERT_TRUE(host.failure);
+  EXPECT_EQ(host.failure->code(), FailureCode::kOutputNotCreated);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"chooseWorkbook", "showWorkbook", "reportFailure",
+                                                  "endProgram"}));
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx"}));
+  EXPECT_FALSE(run.outputLeft());
+}
+
+// A write or the close failing is a failure, never a success: no rename, the lines written
+// before it stay under the first name.
+TEST(ConversionRun, FailingWriteOrCloseIsReportedAndNotRenamed) {
+  const struct {
+    int failOnWrite;
+    bool failOnClose;
+    std::size_t linesLeft;
+  } kCases[] = {
+      {1, false, 0},
+      {5, false, 4},
+      {16, false, 15},  // the last line
+      {0, true, 16},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("write " + std::to_string(c.failOnWrite));
+    TempDir dir;
+    writeExample(dir / "vzorci.xlsx");
+    FaultyFileSystem fs;
+    fs.failOnWrite = c.failOnWrite;
+    fs.failOnClose = c.failOnClose;
+    ScriptedHost host(dir / "vzorci.xlsx", "12");
+    ConversionRun run(fs);
+    run.run(host);
+    ASSERT_TRUE(host.failure);
+    EXPECT_EQ(host.failure->code(), FailureCode::kOutputWriteFailed);
+    EXPECT_EQ(host.calls.back(), "endProgram");
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "firstOutputPath"), 0);
+    EXPECT_EQ(std::count(fs.log.begin(), fs.log.end(), "renameNoReplace"), 0);
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq"}));
+    const std::vector<std::string> all = splitLines(kWorkedExample);
+    const std::string left = readFile(dir / "vzorci.phrq");
+    EXPECT_EQ(splitLines(left), std::vector<std::string>(all.begin(), all.begin() + c.linesLeft));
+  }
+}
+
+// Exceptions that are not a Failure still end in one report with the number for the unexpected.
+TEST(ConversionRun, OtherExceptionsAreReportedAsUnexpected) {
+  const struct {
+    std::function<void()> thrower;
+    std::string description;
+  } kCases[] = {
+      {[] { throw std::bad_alloc(); }, "Out of memory"},
+      {[] { throw std::runtime_error("the prompt broke"); }, "the prompt broke"},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    writeExample(dir / "vzorci.xlsx");
+    ScriptedHost host(dir / "vzorci.xlsx", "12");
+    host.throwAtPrompt = c.thrower;
+    ConversionRun run;
+    run.run(host);
+    ASSERT_TRUE(host.failure);
+    EXPECT_EQ(host.failure->code(), FailureCode::kUnexpected);
+    EXPECT_NE(host.failure->description().find(c.description), std::string::npos)
+        << host.failure->description();
+    EXPECT_EQ(host.calls.back(), "endProgram");
+    EXPECT_EQ(readFile(dir / "vzorci.phrq"), "") << "created, nothing written yet";
+  }
+}
+
+}  // namespace
+}  // namespace quenbrax
