@@ -1,0 +1,273 @@
+#include "bench_workbooks.h"
+
+#include <xlsxwriter.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+namespace quenbrax::bench {
+
+namespace {
+
+const BenchWorkbookSpec kWorkbooks[] = {
+    {"analize_1k.xlsx", 1000, false},
+    {"analize_10k.xlsx", 10000, false},
+    {"analize_100k.xlsx", 100000, false},
+    {"analize_300k.xlsx", 300000, false},
+    // 100,000 rows with a distinct name and a distinct identifier each: 200,000 distinct strings
+    // in the shared-strings table, besides the titles and the repeated texts.
+    {"analize_100k_sst.xlsx", 100000, true},
+};
+
+constexpr std::uint64_t kSeed = 0x51a7e5b3c0ffee01ULL;
+
+// splitmix64: a full-period mix, so every (row, column, draw) gives an independent value.
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// A pseudo-random draw for one cell; `draw` separates several draws of the same cell.
+std::uint64_t draw(int row, int column, int draw) {
+  return mix(kSeed ^
+             mix(static_cast<std::uint64_t>(row) * 0x100000001B3ULL +
+                 static_cast<std::uint64_t>(column) * 131 + static_cast<std::uint64_t>(draw)));
+}
+
+// An integer in lo..hi (inclusive).
+std::int64_t between(int row, int column, int drawIndex, std::int64_t lo, std::int64_t hi) {
+  return lo + static_cast<std::int64_t>(draw(row, column, drawIndex) %
+                                        static_cast<std::uint64_t>(hi - lo + 1));
+}
+
+// True with a probability of `percent` in 100.
+bool chance(int row, int column, int drawIndex, int percent) {
+  return between(row, column, drawIndex, 0, 99) < percent;
+}
+
+// units / 10^decimals as the shortest decimal text (no trailing zeros, no point for an integer),
+// with the separator `point`: 745, 2 gives "7.45"; 700, 2 gives "7"; 5, 3 gives "0.005".
+std::string decimalText(std::int64_t units, int decimals, char point = '.') {
+  std::string digits = std::to_string(units < 0 ? -units : units);
+  if (static_cast<int>(digits.size()) <= decimals) {
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  std::string fraction = digits.substr(whole.size());
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  std::string text = units < 0 ? "-" + whole : whole;
+  if (!fraction.empty()) text += point + fraction;
+  return text;
+}
+
+// A number cell holding units / 10^decimals, as the double nearest to its decimal text.
+CellValue decimal(std::int64_t units, int decimals) {
+  return CellValue::number(std::strtod(decimalText(units, decimals).c_str(), nullptr));
+}
+
+constexpr std::array<std::string_view, 4> kGroups = {"Izviri", "Vrtine", "Vodotoki", "Piezometri"};
+constexpr std::array<std::string_view, 8> kPlaces = {"Bistrica", "pod Krvavcem", "Kamniška Bela",
+                                                     "Žiri",     "Šmarna gora",  "Ljubljanica",
+                                                     "Rakitna",  "Krka"};
+constexpr std::array<std::string_view, 4> kKinds = {"Izvir", "Vrtina", "Potok", "Piezometer"};
+constexpr std::array<std::string_view, 4> kBelowLimit = {"<0.01", "<0.005", "<0.1", "<1"};
+
+// Titles of the analyte columns, as a laboratory export labels them (with units).
+std::string analyteTitle(int column) {
+  static const struct {
+    int column;
+    std::string_view title;
+  } kTitles[] = {
+      {53, "NH4 (mg/l)"},   {54, "NO2 (mg/l)"},   {55, "NO3 (mg/l)"}, {56, "SO4 (mg/l)"},
+      {57, "Cl (mg/l)"},    {58, "Br (mg/l)"},    {59, "I (mg/l)"},   {60, "F (mg/l)"},
+      {61, "PO4 (mg/l)"},   {63, "SiO2 (mg/l)"},  {64, "Ca (mg/l)"},  {65, "Mg (mg/l)"},
+      {66, "Na (mg/l)"},    {67, "K (mg/l)"},     {68, "Mn (µg/l)"},  {69, "Fe (mg/l)"},
+      {70, "HCO3 (mg/l)"},  {82, "B (mg/l)"},     {90, "Al (µg/l)"},  {92, "Sb (µg/l)"},
+      {93, "As (µg/l)"},    {94, "Cu (mg/l)"},    {96, "Ba (µg/l)"},  {97, "Be (µg/l)"},
+      {98, "Zn (µg/l)"},    {100, "Cd (µg/l)"},   {102, "Co (µg/l)"}, {103, "Sn (µg/l)"},
+      {104, "Cr3+ (µg/l)"}, {105, "Cr6+ (µg/l)"}, {106, "Cr (µg/l)"}, {108, "Mo (µg/l)"},
+      {109, "Ni (µg/l)"},   {111, "Se (µg/l)"},   {112, "Ag (µg/l)"}, {113, "Sr (µg/l)"},
+      {114, "Pb (µg/l)"},   {116, "U (µg/l)"},    {117, "V (µg/l)"},  {118, "Hg (µg/l)"},
+  };
+  for (const auto& entry : kTitles) {
+    if (entry.column == column) return std::string(entry.title);
+  }
+  return "Parameter " + std::to_string(column);
+}
+
+std::string title(int column) {
+  switch (column) {
+    case 1:
+      return "Skupina";
+    case 2:
+      return "Ime";
+    case 3:
+      return "ID";
+    case 4:
+      return "X (D48/GK)";
+    case 5:
+      return "Y (D48/GK)";
+    case 6:
+      return "Datum vzorčenja";
+    case 7:
+      return "Ura vzorčenja";
+    case 8:
+      return "Temperatura (°C)";
+    case 9:
+      return "EC (µS/cm)";
+    case 10:
+      return "O2 (mg/l)";
+    case 11:
+      return "Nasičenost O2 (%)";
+    case 12:
+      return "Redoks (mV)";
+    case 13:
+      return "pH";
+    default:
+      return analyteTitle(column);
+  }
+}
+
+CellValue analysisCell(int row, int column) {
+  const int sample = row - 1;  // analyses are numbered from 1 below the header
+  switch (column) {
+    case 1:
+      return CellValue::text(std::string(kGroups[draw(row, column, 0) % kGroups.size()]));
+    case 2:
+      return CellValue::text(std::string(kKinds[draw(row, column, 0) % kKinds.size()]) + " " +
+                             std::string(kPlaces[draw(row, column, 1) % kPlaces.size()]) + " " +
+                             std::to_string(sample));
+    case 3:
+      return CellValue::text("V-" + std::to_string(sample));
+    case 4:
+    case 5: {
+      // Coordinates in metres; some laboratories enter them as text with a decimal comma.
+      const std::int64_t units = column == 4 ? between(row, column, 0, 37000000, 62000000)
+                                             : between(row, column, 0, 3000000, 19000000);
+      if (chance(row, column, 1, 15)) return CellValue::text(decimalText(units, 2, ','));
+      return decimal(units, 2);
+    }
+    case 6:
+      // The sampling date: a date cell, or now and then a text someone typed.
+      if (chance(row, column, 0, 8)) {
+        return CellValue::text("jesen " + std::to_string(between(row, column, 1, 2000, 2025)));
+      }
+      return CellValue::date(static_cast<double>(between(row, column, 1, 36526, 46022)),
+                             DateSystem::k1900);
+    case 7:  // the time of day in quarter hours, from 6:00 to 19:45
+      return CellValue::date(static_cast<double>(between(row, column, 0, 24, 79)) / 96,
+                             DateSystem::k1900);
+    case 8:
+      if (chance(row, column, 0, 2)) return CellValue::empty();
+      return decimal(between(row, column, 1, 40, 250), 1);
+    case 9:
+      return decimal(between(row, column, 0, 100, 1200), 0);
+    case 10:
+      return decimal(between(row, column, 0, 100, 1400), 2);
+    case 11:
+      return decimal(between(row, column, 0, 300, 1200), 1);
+    case 12:
+      return decimal(between(row, column, 0, -100, 400), 0);
+    case 13:
+      if (chance(row, column, 0, 1)) return CellValue::empty();
+      return decimal(between(row, column, 1, 650, 850), 2);
+    default:
+      break;
+  }
+  if (column < 53) {
+    if (chance(row, column, 0, 10)) return CellValue::empty();
+    return decimal(between(row, column, 1, 0, 99999), 2);
+  }
+  const int kind = static_cast<int>(between(row, column, 0, 0, 99));
+  if (kind < 8) return CellValue::empty();
+  if (kind < 12) {
+    return CellValue::text(std::string(kBelowLimit[draw(row, column, 1) % kBelowLimit.size()]));
+  }
+  return decimal(between(row, column, 2, 1, 200000), 3);
+}
+
+void check(lxw_error error, const char* what) {
+  if (error != LXW_NO_ERROR) {
+    throw std::runtime_error(std::string("libxlsxwriter: ") + what + ": " + lxw_strerror(error));
+  }
+}
+
+}  // namespace
+
+std::span<const BenchWorkbookSpec> benchWorkbooks() { return kWorkbooks; }
+
+CellValue benchCell(const BenchWorkbookSpec& spec, int row, int column) {
+  if (row < 1 || row > spec.lastRow() || column < 1 || column > kBenchColumns) return {};
+  if (row == 1) return CellValue::text(title(column));
+  return analysisCell(row, column);
+}
+
+void writeBenchWorkbook(const BenchWorkbookSpec& spec, const std::filesystem::path& path) {
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  std::error_code ignored;
+  std::filesystem::remove(partial, ignored);
+
+  lxw_workbook_options options{};
+  options.constant_memory = spec.sharedStrings ? LXW_FALSE : LXW_TRUE;
+  const std::string partialName = partial.string();
+  lxw_workbook* workbook = workbook_new_opt(partialName.c_str(), &options);
+  if (workbook == nullptr) throw std::runtime_error("cannot start workbook " + partialName);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "analize");
+  lxw_format* dateFormat = workbook_add_format(workbook);
+  format_set_num_format(dateFormat, "d.m.yyyy");
+  lxw_format* timeFormat = workbook_add_format(workbook);
+  format_set_num_format(timeFormat, "h:mm");
+
+  try {
+    if (sheet == nullptr) throw std::runtime_error("cannot add the sheet to " + partialName);
+    for (int row = 1; row <= spec.lastRow(); ++row) {
+      for (int column = 1; column <= kBenchColumns; ++column) {
+        const CellValue value = benchCell(spec, row, column);
+        const auto rowIndex = static_cast<lxw_row_t>(row - 1);
+        const auto columnIndex = static_cast<lxw_col_t>(column - 1);
+        switch (value.kind()) {
+          case CellValue::Kind::kEmpty:
+            break;
+          case CellValue::Kind::kText:
+            check(worksheet_write_string(sheet, rowIndex, columnIndex, value.rawText().c_str(),
+                                         nullptr),
+                  "write text");
+            break;
+          case CellValue::Kind::kNumber:
+            check(
+                worksheet_write_number(sheet, rowIndex, columnIndex, value.numberValue(), nullptr),
+                "write number");
+            break;
+          case CellValue::Kind::kDate:
+            // A date is a number cell whose style has a date format, as spreadsheets store it.
+            check(worksheet_write_number(sheet, rowIndex, columnIndex, value.numberValue(),
+                                         column == 7 ? timeFormat : dateFormat),
+                  "write date");
+            break;
+          case CellValue::Kind::kBoolean:
+          case CellValue::Kind::kError:
+            throw std::logic_error("the benchmark model holds no booleans or errors");
+        }
+      }
+    }
+  } catch (...) {
+    workbook_close(workbook);
+    std::filesystem::remove(partial, ignored);
+    throw;
+  }
+  const lxw_error closed = workbook_close(workbook);
+  if (closed != LXW_NO_ERROR) {
+    std::filesystem::remove(partial, ignored);
+    check(closed, "save");
+  }
+  std::filesystem::rename(partial, path);
+}
+
+}  // namespace quenbrax::bench

@@ -1,0 +1,42 @@
+// The benchmark workbooks: realistic sheets "analize" with a header row and a fixed number of
+// analysis rows over all 118 columns, their content defined cell by cell by a deterministic model,
+// and the writer that saves them with libxlsxwriter. The model is random-access (any cell can be
+// computed on its own from its row and column), so the tests can check any row of a written
+// workbook without generating the rest. The caller owns the paths; nothing here keeps state.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "workbook/cell_value.h"
+
+namespace quenbrax::bench {
+
+inline constexpr int kBenchColumns = 118;  // every column the analysis sheet layout defines
+
+struct BenchWorkbookSpec {
+  std::string fileName;  // for example "analize_1k.xlsx"
+  int dataRows;          // analysis rows below the header row 1
+  // true: libxlsxwriter's normal mode, whose texts go to the shared-strings table (names and
+  // identifiers distinct per row); false: constant-memory mode, whose texts are inline strings.
+  bool sharedStrings;
+
+  int lastRow() const { return dataRows + 1; }  // 1-based sheet row of the last analysis
+};
+
+// The workbooks the benchmark measures, smallest first; the first is the reference size.
+std::span<const BenchWorkbookSpec> benchWorkbooks();
+
+// The value the model puts at a 1-based row and column: row 1 holds the column titles, rows 2 to
+// lastRow the analyses; anything outside the sheet's rows and columns is empty. Numbers are short
+// decimals; dates are serials in the 1900 date system.
+CellValue benchCell(const BenchWorkbookSpec& spec, int row, int column);
+
+// Writes the workbook for `spec` at `path` (its only sheet is "analize"), through a temporary
+// name in the same folder that is renamed when the file is complete, so an interrupted run leaves
+// no workbook that looks finished. Throws std::runtime_error when libxlsxwriter or the file
+// system fails.
+void writeBenchWorkbook(const BenchWorkbookSpec& spec, const std::filesystem::path& path);
+
+}  // namespace quenbrax::bench
