@@ -1,1 +1,325 @@
-// being written
+#include "workbook/analysis_workbook.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "workbook/failure.h"
+#include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/date_serial.h"
+#include "workbook/xlsx/ooxml_text.h"
+#include "workbook/xlsx/package_sniffer.h"
+#include "workbook/xlsx/relationships.h"
+#include "workbook/xlsx/shared_strings.h"
+#include "workbook/xlsx/sheet_reader.h"
+#include "workbook/xlsx/styles.h"
+#include "workbook/xlsx/workbook_part.h"
+#include "workbook/xlsx/zip_package.h"
+
+namespace quenbrax {
+
+namespace {
+
+using xlsx::RawCell;
+
+std::string_view trimXmlSpace(std::string_view text) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  text = trimXmlSpace(text);
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::size_t> parseIndex(std::string_view text) {
+  text = trimXmlSpace(text);
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+const xlsx::Relationship* findKind(const std::vector<xlsx::Relationship>& relationships,
+                                   std::string_view kind) {
+  for (const xlsx::Relationship& relationship : relationships) {
+    if (xlsx::relationshipKind(relationship.type) == kind) return &relationship;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+struct AnalysisWorkbook::Impl {
+  std::filesystem::path path;
+  xlsx::ZipPackage package;  // first, so that the readers borrowing it go before it
+  std::string sheetName;
+  DateSystem dateSystem = DateSystem::k1900;
+  xlsx::StyleTable styles;
+  xlsx::SharedStrings sharedStrings;
+  std::optional<xlsx::SheetReader> sheet;
+  int preparedRow = 0;  // the row whose shared strings have been required
+  bool closed = false;
+
+  Impl(std::filesystem::path workbookPath, xlsx::ZipPackage zipPackage)
+      : path(std::move(workbookPath)), package(std::move(zipPackage)) {}
+
+  const std::string& fileName() const { return package.fileName(); }
+
+  std::string cellName(int row, int column) const {
+    return "Cell " + cellReference(row, column) + " of sheet \"" + sheetName + "\" in " +
+           fileName();
+  }
+
+  [[noreturn]] void malformedCell(int row, int column, const std::string& what) const {
+    throw Failure(FailureCode::kMalformedWorkbook,
+                  cellName(row, column) + " " + what +
+                      "; the workbook is damaged: open it in a spreadsheet program, save it "
+                      "again and try again");
+  }
+
+  [[noreturn]] void tooLong(int row, int column) const {
+    throw Failure(FailureCode::kCellTextTooLong,
+                  cellName(row, column) + " holds a text longer than " +
+                      std::to_string(xlsx::kMaxCellTextLength) +
+                      " characters, more than a cell can hold; shorten it and try again");
+  }
+
+  CellValue textValue(int row, int column, std::string_view raw) const {
+    std::string text = xlsx::decodeEscapes(raw);
+    if (xlsx::utf16Length(text) > xlsx::kMaxCellTextLength) tooLong(row, column);
+    return CellValue::text(std::move(text));
+  }
+
+  CellValue read(int row, int column) {
+    if (closed) {
+      throw Failure(FailureCode::kUnexpected,
+                    cellName(row, column) + " was read after the workbook was closed");
+    }
+    if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn) {
+      throw Failure(FailureCode::kCellOutOfRange,
+                    "Row " + std::to_string(row) + ", column " + std::to_string(column) +
+                        " of sheet \"" + sheetName + "\" in " + fileName() +
+                        " lies outside the worksheet, whose rows run from 1 to " +
+                        std::to_string(kMaxRow) + " and columns from 1 to " +
+                        std::to_string(kMaxColumn) + "; choose a row in that range");
+    }
+    const std::vector<RawCell>& cells = sheet->row(row);
+    if (row != preparedRow) {
+      // Read the shared strings once for the whole row, as far as its highest index.
+      std::vector<std::size_t> indices;
+      for (const RawCell& cell : cells) {
+        if (cell.type != RawCell::Type::kSharedString || !cell.hasValue) continue;
+        if (const std::optional<std::size_t> index = parseIndex(cell.text)) {
+          indices.push_back(*index);
+        }
+      }
+      sharedStrings.require(std::move(indices));
+      preparedRow = row;
+    }
+    const auto found =
+        std::lower_bound(cells.begin(), cells.end(), column,
+                         [](const RawCell& cell, int wanted) { return cell.column < wanted; });
+    if (found == cells.end() || found->column != column) return CellValue::empty();
+    return convert(row, column, *found);
+  }
+
+  CellValue convert(int row, int column, const RawCell& cell) {
+    bool dateStyle = false;
+    if (cell.style >= 0) {
+      const auto style = static_cast<std::size_t>(cell.style);
+      // Style 0 is the default that writers name even when they write no cell styles.
+      if (styles.present() && style >= styles.size() && style != 0) {
+        malformedCell(row, column,
+                      "names cell style " + std::to_string(style) + ", but the workbook has " +
+                          std::to_string(styles.size()));
+      }
+      dateStyle = styles.isDate(style);
+    }
+    if (!cell.hasValue) return CellValue::empty();
+    switch (cell.type) {
+      case RawCell::Type::kNumber: {
+        if (trimXmlSpace(cell.text).empty()) return CellValue::empty();
+        const std::optional<double> value = parseNumber(cell.text);
+        if (!value) malformedCell(row, column, "holds \"" + cell.text + "\", which is no number");
+        return dateStyle ? CellValue::date(*value, dateSystem) : CellValue::number(*value);
+      }
+      case RawCell::Type::kSharedString: {
+        const std::optional<std::size_t> index = parseIndex(cell.text);
+        if (!index) {
+          malformedCell(row, column,
+                        "names the shared string \"" + cell.text + "\", which is no index");
+        }
+        const xlsx::SharedStrings::Lookup lookup = sharedStrings.find(*index);
+        if (lookup.status == xlsx::SharedStrings::Status::kTooLong) tooLong(row, column);
+        if (lookup.status == xlsx::SharedStrings::Status::kPastTable) {
+          malformedCell(row, column,
+                        "names shared string " + std::to_string(*index) +
+                            ", which lies past the end of the shared strings table");
+        }
+        return CellValue::text(std::string(lookup.text));
+      }
+      case RawCell::Type::kInlineString:
+      case RawCell::Type::kFormulaString:
+        return textValue(row, column, cell.text);
+      case RawCell::Type::kBoolean: {
+        const std::string_view text = trimXmlSpace(cell.text);
+        if (text == "1" || text == "true") return CellValue::boolean(true);
+        if (text == "0" || text == "false") return CellValue::boolean(false);
+        malformedCell(row, column, "holds \"" + cell.text + "\", which is no boolean");
+      }
+      case RawCell::Type::kError:
+        return CellValue::error(std::string(trimXmlSpace(cell.text)));
+      case RawCell::Type::kDate: {
+        const std::string_view text = trimXmlSpace(cell.text);
+        if (text.empty()) return CellValue::empty();
+        const std::optional<double> serial = xlsx::isoDateToSerial(text, dateSystem);
+        if (!serial) malformedCell(row, column, "holds \"" + cell.text + "\", which is no date");
+        return CellValue::date(*serial, dateSystem);
+      }
+      case RawCell::Type::kUnknown:
+        break;
+    }
+    malformedCell(row, column, "has the unknown cell type \"" + cell.typeName + "\"");
+  }
+};
+
+AnalysisWorkbook AnalysisWorkbook::open(const std::filesystem::path& path) {
+  return openSheet(path, kSheetName);
+}
+
+AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
+                                             std::string_view sheetName) {
+  xlsx::sniffPackage(path);
+  xlsx::ZipPackage package = xlsx::ZipPackage::open(path);
+  xlsx::refuseOpenDocument(package);
+  const std::string fileName = package.fileName();
+
+  // The package's relationships name the workbook part.
+  const std::vector<xlsx::Relationship> packageRelationships = xlsx::readRelationships(package, "");
+  const xlsx::Relationship* office = findKind(packageRelationships, "officeDocument");
+  if (office == nullptr) {
+    throw Failure(FailureCode::kNotAWorkbook,
+                  fileName +
+                      " is a zip archive but no workbook (_rels/.rels names no workbook "
+                      "part); choose a workbook saved by a spreadsheet program as .xlsx");
+  }
+  const std::string workbookPart = xlsx::resolveTarget("", office->target, fileName);
+  if (!package.hasPart(workbookPart)) {
+    throw Failure(FailureCode::kMalformedWorkbook,
+                  fileName + " lacks its workbook part " + workbookPart +
+                      ", which _rels/.rels names; the workbook is damaged: open it in a "
+                      "spreadsheet program, save it again and try again");
+  }
+  xlsx::WorkbookPart workbook = xlsx::readWorkbookPart(package, workbookPart);
+  const std::vector<xlsx::Relationship> relationships =
+      xlsx::readRelationships(package, workbookPart);
+
+  const xlsx::SheetEntry* entry = nullptr;
+  for (const xlsx::SheetEntry& sheet : workbook.sheets) {
+    if (xlsx::sheetNamesEqual(sheet.name, sheetName)) {
+      entry = &sheet;
+      break;
+    }
+  }
+  if (entry == nullptr) {
+    std::string names;
+    for (const xlsx::SheetEntry& sheet : workbook.sheets) {
+      if (!names.empty()) names += ", ";
+      names += sheet.name;
+    }
+    throw Failure(FailureCode::kSheetNotFound, "Sheet \"" + std::string(sheetName) +
+                                                   "\" not found in " + fileName +
+                                                   " (sheets: " + names + ")");
+  }
+  const xlsx::Relationship* sheetRelationship = nullptr;
+  for (const xlsx::Relationship& relationship : relationships) {
+    if (relationship.id == entry->relationshipId) sheetRelationship = &relationship;
+  }
+  if (sheetRelationship == nullptr) {
+    throw Failure(FailureCode::kMalformedWorkbook,
+                  "Sheet \"" + entry->name + "\" in " + fileName + " names the relationship \"" +
+                      entry->relationshipId + "\", which " +
+                      xlsx::relationshipsPartOf(workbookPart) +
+                      " lacks; the workbook is damaged: open it in a spreadsheet program, save "
+                      "it again and try again");
+  }
+  if (xlsx::relationshipKind(sheetRelationship->type) != "worksheet") {
+    throw Failure(FailureCode::kSheetNotFound,
+                  "Sheet \"" + entry->name + "\" in " + fileName + " is a " +
+                      std::string(xlsx::relationshipKind(sheetRelationship->type)) +
+                      ", not a worksheet of cells; put the analyses on a worksheet of that name");
+  }
+  const std::string sheetPart =
+      xlsx::resolveTarget(workbookPart, sheetRelationship->target, fileName);
+  if (!package.hasPart(sheetPart)) {
+    throw Failure(FailureCode::kMalformedWorkbook,
+                  fileName + " lacks the part " + sheetPart + " of sheet \"" + entry->name +
+                      "\"; the workbook is damaged: open it in a spreadsheet program, save it "
+                      "again and try again");
+  }
+
+  auto impl = std::make_unique<Impl>(path, std::move(package));
+  impl->sheetName = entry->name;
+  impl->dateSystem = workbook.dateSystem;
+  // Styles and shared strings are optional: without them no cell is a date and no cell names a
+  // shared string.
+  if (const xlsx::Relationship* styles = findKind(relationships, "styles")) {
+    const std::string part = xlsx::resolveTarget(workbookPart, styles->target, fileName);
+    if (impl->package.hasPart(part)) impl->styles = xlsx::readStyles(impl->package, part);
+  }
+  if (const xlsx::Relationship* strings = findKind(relationships, "sharedStrings")) {
+    const std::string part = xlsx::resolveTarget(workbookPart, strings->target, fileName);
+    if (impl->package.hasPart(part)) {
+      impl->sharedStrings = xlsx::SharedStrings(impl->package, part);
+    }
+  }
+  impl->sheet.emplace(impl->package, sheetPart, impl->sheetName);
+  return AnalysisWorkbook(std::move(impl));
+}
+
+AnalysisWorkbook::AnalysisWorkbook(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AnalysisWorkbook::AnalysisWorkbook(AnalysisWorkbook&&) noexcept = default;
+AnalysisWorkbook& AnalysisWorkbook::operator=(AnalysisWorkbook&&) noexcept = default;
+AnalysisWorkbook::~AnalysisWorkbook() = default;
+
+CellValue AnalysisWorkbook::cell(int row, int column) {
+  CellValue value = impl_->read(row, column);
+  if (value.kind() == CellValue::Kind::kError) {
+    throw Failure(FailureCode::kCellHoldsError, impl_->cellName(row, column) +
+                                                    " holds the error value " + value.rawText() +
+                                                    "; correct the cell and try again");
+  }
+  return value;
+}
+
+CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column); }
+
+void AnalysisWorkbook::close() {
+  if (impl_->closed) return;
+  impl_->sheet->close();
+  impl_->sharedStrings = xlsx::SharedStrings();
+  impl_->package.close();
+  impl_->closed = true;
+}
+
+const std::filesystem::path& AnalysisWorkbook::path() const { return impl_->path; }
+const std::string& AnalysisWorkbook::sheetName() const { return impl_->sheetName; }
+
+std::string cellReference(int row, int column) {
+  return xlsx::columnLetters(column) + std::to_string(row);
+}
+
+}  // namespace quenbrax

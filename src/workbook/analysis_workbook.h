@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "workbook/cell_source.h"
 
@@ -22,6 +24,8 @@ class AnalysisWorkbook : public CellSource {
   // without regard to case). Fails with kNotAWorkbook, kPasswordProtected, kUnsupportedFormat,
   // kSheetNotFound (the description lists the sheets there are) or kMalformedWorkbook.
   static AnalysisWorkbook open(const std::filesystem::path& path);
+  // The same, for a named sheet (matched without regard to case): for the tests and the preview.
+  static AnalysisWorkbook openSheet(const std::filesystem::path& path, std::string_view sheetName);
 
   AnalysisWorkbook(AnalysisWorkbook&&) noexcept;
   AnalysisWorkbook& operator=(AnalysisWorkbook&&) noexcept;
@@ -39,6 +43,8 @@ class AnalysisWorkbook : public CellSource {
   void close();
 
   const std::filesystem::path& path() const;
+  // The sheet's name as the workbook spells it ("ANALIZE", say).
+  const std::string& sheetName() const;
 
  private:
   struct Impl;

@@ -1,0 +1,34 @@
+// Text rules of the OOXML package that every part reader shares: the _xHHHH_ escapes of
+// SpreadsheetML strings, the length of a cell text as Excel counts it, and the comparison of
+// sheet names without regard to case. Plain functions over UTF-8; nothing is owned.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quenbrax::xlsx {
+
+// Excel's limit for the text of one cell, in UTF-16 code units.
+inline constexpr std::size_t kMaxCellTextLength = 32767;
+// The most bytes a cell text may take in the XML before its escapes are decoded: every
+// character of a text at the limit may be written as a seven-byte _xHHHH_ escape.
+inline constexpr std::size_t kMaxRawCellTextBytes = 7 * kMaxCellTextLength;
+
+// Decodes the _xHHHH_ escapes of a string from a worksheet or the shared strings: each becomes
+// the character HHHH (in UTF-8); a pair of escaped UTF-16 surrogates becomes one character, a lone
+// surrogate U+FFFD. "_x005F_" escapes the underscore itself, so "_x005F_x0041_" stays
+// "_x0041_". Any other underscore is kept as it is.
+std::string decodeEscapes(std::string_view text);
+
+// The length of a UTF-8 text in UTF-16 code units, as Excel counts a cell text.
+std::size_t utf16Length(std::string_view text);
+
+// True when two sheet names are equal without regard to case, as spreadsheet programs compare
+// them: simple case folding of ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters.
+bool sheetNamesEqual(std::string_view a, std::string_view b);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace quenbrax::xlsx

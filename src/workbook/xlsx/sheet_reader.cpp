@@ -1,0 +1,273 @@
+#include "workbook/xlsx/sheet_reader.h"
+
+#include <charconv>
+#include <optional>
+
+#include "workbook/analysis_workbook.h"
+#include "workbook/failure.h"
+#include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/ooxml_text.h"
+#include "workbook/xlsx/xml_stream.h"
+
+namespace quenbrax::xlsx {
+
+namespace {
+
+RawCell::Type cellType(std::string_view t) {
+  if (t.empty() || t == "n") return RawCell::Type::kNumber;
+  if (t == "s") return RawCell::Type::kSharedString;
+  if (t == "inlineStr") return RawCell::Type::kInlineString;
+  if (t == "str") return RawCell::Type::kFormulaString;
+  if (t == "b") return RawCell::Type::kBoolean;
+  if (t == "e") return RawCell::Type::kError;
+  if (t == "d") return RawCell::Type::kDate;
+  return RawCell::Type::kUnknown;
+}
+
+}  // namespace
+
+struct SheetReader::State : XmlHandler {
+  const ZipPackage* package = nullptr;
+  std::string partName;
+  std::string sheetName;
+  std::optional<XmlStream> stream;
+  bool closed = false;
+
+  // Where the scan stands.
+  bool inSheetData = false;
+  bool sheetDone = false;  // </sheetData> seen: no rows follow
+  int lastRow = 0;         // the number of the last row started
+  int targetRow = 0;       // collect the first row numbered at least this
+
+  // The cached row: rows between rowBeforeCached and cachedRow have no cells.
+  int cachedRow = 0;
+  int rowBeforeCached = 0;
+  std::vector<RawCell> cells;
+  std::size_t rowTextBytes = 0;
+
+  // The cell being collected.
+  bool collecting = false;  // inside the row being kept
+  bool inCell = false;
+  bool inInline = false;
+  int phoneticDepth = 0;
+  bool inText = false;
+  int lastColumn = 0;
+
+  [[noreturn]] void malformed(const std::string& what) const {
+    throw Failure(FailureCode::kMalformedWorkbook,
+                  "Sheet \"" + sheetName + "\" in " + package->fileName() + " (part " + partName +
+                      ", " + stream->position() + ") " + what +
+                      "; the workbook is damaged: open it in a spreadsheet program, save it "
+                      "again and try again");
+  }
+
+  void restart() {
+    stream.reset();
+    inSheetData = sheetDone = false;
+    lastRow = 0;
+    cachedRow = rowBeforeCached = 0;
+    cells.clear();
+    collecting = inCell = inInline = inText = false;
+    stream.emplace(package->openPart(partName), *this);
+  }
+
+  void startElement(std::string_view name, const char** attributes) override {
+    if (!collecting) {
+      // The lean path: outside the wanted row only row starts matter.
+      if (name == "row" && inSheetData)
+        startRow(attributes);
+      else if (name == "sheetData")
+        inSheetData = true;
+      return;
+    }
+    if (name == "c") {
+      startCell(attributes);
+    } else if (!inCell) {
+      return;
+    } else if (name == "v" && !inInline) {
+      cells.back().hasValue = true;
+      cells.back().text.clear();
+      inText = true;
+      stream->setTextWanted(true);
+    } else if (name == "is") {
+      cells.back().hasValue = true;
+      inInline = true;
+    } else if (inInline && name == "rPh") {
+      ++phoneticDepth;  // <rPh> holds phonetic hints; skip it
+    } else if (inInline && name == "t" && phoneticDepth == 0) {
+      inText = true;
+      stream->setTextWanted(true);
+    }
+  }
+
+  void endElement(std::string_view name) override {
+    if (!collecting) {
+      if (name == "sheetData" && inSheetData) endSheetData();
+      return;
+    }
+    if (inText && (name == "v" || name == "t")) {
+      inText = false;
+      stream->setTextWanted(false);
+    } else if (inInline && name == "rPh") {
+      --phoneticDepth;
+    } else if (name == "is") {
+      inInline = false;
+    } else if (name == "c") {
+      inCell = false;
+    } else if (name == "row") {
+      collecting = false;
+      cachedRow = lastRow;
+      stream->suspend();
+    }
+  }
+
+  void characters(std::string_view text) override {
+    if (!inText) return;
+    RawCell& cell = cells.back();
+    if (cell.text.size() + text.size() > kMaxRawCellTextBytes) tooLong(cell);
+    rowTextBytes += text.size();
+    if (rowTextBytes > kMaxRowTextBytes) {
+      throw Failure(FailureCode::kCellTextTooLong,
+                    "Row " + std::to_string(lastRow) + " of sheet \"" + sheetName + "\" in " +
+                        package->fileName() + " holds more than " +
+                        std::to_string(kMaxRowTextBytes / (1024 * 1024)) +
+                        " MiB of text; shorten its cells and try again");
+    }
+    cell.text.append(text);
+  }
+
+  [[noreturn]] void tooLong(const RawCell& cell) const {
+    throw Failure(FailureCode::kCellTextTooLong,
+                  "Cell " + cellReference(lastRow, cell.column) + " of sheet \"" + sheetName +
+                      "\" in " + package->fileName() + " holds a text longer than " +
+                      std::to_string(kMaxCellTextLength) +
+                      " characters, more than a cell can hold; shorten it and try again");
+  }
+
+  void startRow(const char** attributes) {
+    const char* r = findAttribute(attributes, "r");
+    int row = 0;
+    if (r != nullptr) {
+      const std::optional<int> parsed = parseRowNumber(r);
+      if (!parsed) {
+        malformed("has a row numbered \"" + std::string(r) + "\", which is no row number in 1 to " +
+                  std::to_string(kMaxRow));
+      }
+      row = *parsed;
+      if (row <= lastRow) {
+        malformed("has row " + std::to_string(row) + " after row " + std::to_string(lastRow) +
+                  ": rows are out of order");
+      }
+    } else {
+      // A row without r follows the previous one.
+      row = lastRow + 1;
+      if (row > kMaxRow) malformed("has more than " + std::to_string(kMaxRow) + " rows");
+    }
+    const int previous = lastRow;
+    lastRow = row;
+    if (row >= targetRow) {
+      collecting = true;
+      rowBeforeCached = previous;
+      cachedRow = 0;
+      cells.clear();
+      rowTextBytes = 0;
+      lastColumn = 0;
+      inCell = inInline = inText = false;
+    }
+  }
+
+  void startCell(const char** attributes) {
+    RawCell cell;
+    const char* r = findAttribute(attributes, "r");
+    if (r != nullptr) {
+      const std::optional<CellPosition> position = parseCellReference(r);
+      if (!position) {
+        malformed("has a cell reference \"" + std::string(r) +
+                  "\", which is malformed or beyond XFD1048576");
+      }
+      if (position->row != lastRow) {
+        malformed("has cell " + std::string(r) + " inside row " + std::to_string(lastRow));
+      }
+      if (position->column <= lastColumn) {
+        malformed("has cell " + std::string(r) + " after cell " +
+                  cellReference(lastRow, lastColumn) + ": cells are out of order");
+      }
+      cell.column = position->column;
+    } else {
+      // A cell without r follows the previous cell of its row.
+      cell.column = lastColumn + 1;
+      if (cell.column > kMaxColumn) {
+        malformed("has more than " + std::to_string(kMaxColumn) + " cells in row " +
+                  std::to_string(lastRow));
+      }
+    }
+    lastColumn = cell.column;
+    if (const char* t = findAttribute(attributes, "t")) {
+      cell.type = cellType(t);
+      if (cell.type == RawCell::Type::kUnknown) cell.typeName = t;
+    }
+    if (const char* s = findAttribute(attributes, "s")) {
+      const std::string_view text(s);
+      long long style = -1;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), style);
+      if (error != std::errc() || end != text.data() + text.size() || style < 0) {
+        malformed("has cell " + cellReference(lastRow, cell.column) + " with the style index \"" +
+                  std::string(text) + "\", which is no style index");
+      }
+      cell.style = style;
+    }
+    cells.push_back(std::move(cell));
+    inCell = true;
+    inInline = inText = false;
+    phoneticDepth = 0;
+  }
+
+  void endSheetData() {
+    inSheetData = false;
+    sheetDone = true;
+    stream->suspend();  // nothing after the cells is needed
+  }
+
+  // Scans forward until a row numbered at least `row` has been collected or the sheet ends.
+  void scanTo(int row) {
+    targetRow = row;
+    while (!sheetDone && lastRow < row) {
+      if (!stream->parse()) {
+        sheetDone = true;  // a part without </sheetData> would not be well-formed
+      }
+      if (cachedRow >= row) break;
+    }
+  }
+};
+
+SheetReader::SheetReader(const ZipPackage& package, std::string partName, std::string sheetName)
+    : state_(std::make_unique<State>()) {
+  state_->package = &package;
+  state_->partName = std::move(partName);
+  state_->sheetName = std::move(sheetName);
+}
+
+SheetReader::SheetReader(SheetReader&&) noexcept = default;
+SheetReader& SheetReader::operator=(SheetReader&&) noexcept = default;
+SheetReader::~SheetReader() = default;
+
+const std::vector<RawCell>& SheetReader::row(int row) {
+  static const std::vector<RawCell> kNoCells;
+  State& s = *state_;
+  if (s.closed) {
+    throw Failure(FailureCode::kUnexpected,
+                  "Sheet \"" + s.sheetName + "\" was read after the workbook was closed");
+  }
+  if (s.stream && row == s.cachedRow) return s.cells;
+  if (s.stream && row > s.rowBeforeCached && row < s.cachedRow) return kNoCells;
+  if (!s.stream || row <= s.lastRow) s.restart();
+  s.scanTo(row);
+  return row == s.cachedRow ? s.cells : kNoCells;
+}
+
+void SheetReader::close() {
+  state_->stream.reset();
+  state_->closed = true;
+}
+
+}  // namespace quenbrax::xlsx
