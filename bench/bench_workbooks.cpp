@@ -13,16 +13,6 @@ namespace quenbrax::bench {
 
 namespace {
 
-const BenchWorkbookSpec kWorkbooks[] = {
-    {"analize_1k.xlsx", 1000, false},
-    {"analize_10k.xlsx", 10000, false},
-    {"analize_100k.xlsx", 100000, false},
-    {"analize_300k.xlsx", 300000, false},
-    // 100,000 rows with a distinct name and a distinct identifier each: 200,000 distinct strings
-    // in the shared-strings table, besides the titles and the repeated texts.
-    {"analize_100k_sst.xlsx", 100000, true},
-};
-
 constexpr std::uint64_t kSeed = 0x51a7e5b3c0ffee01ULL;
 
 // splitmix64: a full-period mix, so every (row, column, draw) gives an independent value.
@@ -200,7 +190,19 @@ void check(lxw_error error, const char* what) {
 
 }  // namespace
 
-std::span<const BenchWorkbookSpec> benchWorkbooks() { return kWorkbooks; }
+std::span<const BenchWorkbookSpec> benchWorkbooks() {
+  // Local, so that it is built before the first use, whichever file's statics use it.
+  static const BenchWorkbookSpec kWorkbooks[] = {
+      {"analize_1k.xlsx", 1000, false},
+      {"analize_10k.xlsx", 10000, false},
+      {"analize_100k.xlsx", 100000, false},
+      {"analize_300k.xlsx", 300000, false},
+      // 100,000 rows with a distinct name and a distinct identifier each: 200,000 distinct strings
+      // in the shared-strings table, besides the titles and the repeated texts.
+      {"analize_100k_sst.xlsx", 100000, true},
+  };
+  return kWorkbooks;
+}
 
 CellValue benchCell(const BenchWorkbookSpec& spec, int row, int column) {
   if (row < 1 || row > spec.lastRow() || column < 1 || column > kBenchColumns) return {};

@@ -205,7 +205,8 @@ void printTable(const std::vector<Row>& rows) {
   // Row 12 is compared with its cost on the reference (smallest) workbook, when that was measured.
   const bool haveReference =
       !rows.empty() && rows.front().spec == &quenbrax::bench::benchWorkbooks().front();
-  const std::optional<double> reference = haveReference ? rows.front().earlyMs : std::nullopt;
+  std::optional<double> reference;
+  if (haveReference) reference = rows.front().earlyMs;
   for (const Row& row : rows) {
     std::printf("%-22s %7d %8.1f %10s %10s %10s %10s %10s %8s %9s %8s %5s\n",
                 row.spec->fileName.c_str(), row.spec->dataRows, row.sizeMB,
