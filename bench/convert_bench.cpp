@@ -112,7 +112,7 @@ void measurePeakMemory(const Options& options, const fs::path& path, Row& result
   // quenbrax-convert writes its output next to the workbook and never replaces a file, so it
   // runs on a link to the workbook in a folder of its own, removed afterwards.
   const fs::path folder =
-      options.folder / ("rss-run-" + std::to_string(getpid()) + "-" + result.spec->fileName);
+      fs::absolute(options.folder) / ("rss-run-" + std::to_string(getpid()) + "-" + result.spec->fileName);
   fs::remove_all(folder);
   fs::create_directory(folder);
   const fs::path workbook = folder / result.spec->fileName;
