@@ -223,9 +223,10 @@ struct SheetReader::State : XmlHandler {
   }
 
   void endSheetData() {
+    // The parse goes on to the end of the part, which is short after the cells: reaching it
+    // lets libzip check the part's checksum and expat the rest of the XML.
     inSheetData = false;
     sheetDone = true;
-    stream->suspend();  // nothing after the cells is needed
   }
 
   // Scans forward until a row numbered at least `row` has been collected or the sheet ends.
