@@ -256,9 +256,9 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", c.fileLeft}));
     ASSERT_TRUE(run.outputLeft());
     EXPECT_EQ(*run.outputLeft(), dir / c.fileLeft);
-    const std::vector<std::string> lines = splitLines(readFile(dir / c.fileLeft));
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines.back(), "pH 7.1 ");
+    const std::string content = readFile(dir / c.fileLeft);
+    EXPECT_NE(content.find("\r\n# Vrsta v Excelovi tabeli: 7\r\n"), std::string::npos);
+    EXPECT_EQ(content.substr(content.size() - 13), "\r\npH 7.1 \r\n\r\n");
     EXPECT_EQ(host.calls.back(), "endProgram");
   }
 }
