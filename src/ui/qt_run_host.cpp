@@ -1,0 +1,119 @@
+#include "ui/qt_run_host.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <utility>
+
+#include "conversion/conversion_run.h"
+#include "conversion/file_system.h"
+#include "ui/main_window.h"
+#include "ui/workbook_preview.h"
+
+namespace quenbrax {
+
+QString pathToQString(const std::filesystem::path& path) {
+  return QString::fromStdU16String(path.u16string());
+}
+
+std::filesystem::path qStringToPath(const QString& text) {
+  return std::filesystem::path(text.toStdU16String());
+}
+
+QString fileDialogFilter(const FileDialogRequest& request) {
+  const QString description = QString::fromStdString(request.filterDescription);
+  const QString pattern = QString::fromStdString(request.filterPattern);
+  const QString inParentheses = QLatin1Char('(') + pattern + QLatin1Char(')');
+  if (pattern.isEmpty() || description.endsWith(inParentheses)) return description;
+  if (description.isEmpty()) return inParentheses;
+  return description + QLatin1Char(' ') + inParentheses;
+}
+
+QString failureMessage(const Failure& failure) {
+  return QStringLiteral("Napaka / Error %1\n\n%2")
+      .arg(failure.number())
+      .arg(QString::fromStdString(failure.description()));
+}
+
+void exitEventLoop(int exitStatus) { QCoreApplication::exit(exitStatus); }
+
+QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end) : window_(window), end_(std::move(end)) {}
+
+QtRunHost::~QtRunHost() = default;
+
+std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request) {
+  // An empty caption gives the dialog its default title.
+  QFileDialog dialog(&window_, QString(), pathToQString(request.initialFolder),
+                     fileDialogFilter(request));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return {};
+  return qStringToPath(chosen.front());
+}
+
+void QtRunHost::showWorkbook(const std::filesystem::path& workbook) {
+  preview_.reset();
+  // The preview reads the workbook a second time, on its own. The run's contract is that showing
+  // the workbook never fails the run, so a workbook the preview cannot read is simply not shown;
+  // the run's own reading reports whatever is wrong with it.
+  try {
+    preview_ = WorkbookPreview::open(workbook);
+  } catch (const Failure&) {
+    return;
+  }
+  preview_->show();
+}
+
+void QtRunHost::hideWorkbook() { preview_.reset(); }
+
+void QtRunHost::setFirstOutputPath(const std::filesystem::path& path) {
+  window_.setFirstOutputPath(path);
+}
+
+std::filesystem::path QtRunHost::firstOutputPath() const { return window_.firstOutputPath(); }
+
+void QtRunHost::bringToFront() {
+  window_.show();
+  window_.raise();
+  window_.activateWindow();
+}
+
+std::string QtRunHost::askRow(const RowPrompt& prompt) {
+  QInputDialog dialog(&window_);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(QString::fromStdString(prompt.title));
+  dialog.setLabelText(QString::fromStdString(prompt.prompt));
+  dialog.setTextValue(QString());
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.textValue().toStdString();
+}
+
+void QtRunHost::reportFailure(const Failure& failure) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kWindowTitle), failureMessage(failure),
+                  QMessageBox::Ok, &window_);
+  // Descriptions quote file names and cell texts, which must never be taken for markup.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  failureReported_ = true;
+}
+
+void QtRunHost::endProgram() {
+  preview_.reset();
+  // The exit status is this host's to give: the quit that Qt posts when the last window closes
+  // would end the event loop with 0 instead.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  window_.close();
+  if (end_) end_(failureReported_ ? kExitAfterFailure : kExitSuccess);
+}
+
+void runConversion(MainWindow& window) {
+  QtRunHost host(window);
+  ConversionRun(platformFileSystem()).run(host);
+}
+
+}  // namespace quenbrax

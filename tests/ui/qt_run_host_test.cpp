@@ -1,0 +1,264 @@
+// The window's host of a run, with Qt's real modal dialogs answered from the dialogs' own event
+// loops: the file dialog, the row prompt, the failure report; bringing the window forward,
+// keeping the first output path, showing the workbook, and ending the program.
+#include "ui/qt_run_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <optional>
+#include <vector>
+
+#include "conversion/conversion_run.h"
+#include "modal_dialogs.h"
+#include "ui/main_window.h"
+#include "ui/workbook_preview.h"
+#include "xlsx_fixture.h"
+
+namespace quenbrax {
+namespace {
+
+using testing::answerNextModal;
+
+FileDialogRequest workbookRequest() {
+  return {".", kFileDialogFilterDescription, kFileDialogFilterPattern};
+}
+
+TEST(QtRunHostTest, PathsSurviveTheWayThroughQt) {
+  const char* const kPaths[] = {
+      "/data/vzorci.xlsx",
+      "/podatki/Vzorčenje žlebov/analize 2024.xlsx",  // letters outside ASCII, blanks
+      "relative/ime & \"narekovaji\".xlsx",           // shell characters are just letters
+      "/data/\xF0\x9F\x92\xA7.xlsx",                  // outside the basic plane (a droplet)
+  };
+  for (const char* text : kPaths) {
+    SCOPED_TRACE(text);
+    const std::filesystem::path path(std::u8string(reinterpret_cast<const char8_t*>(text)));
+    const QString qt = pathToQString(path);
+    EXPECT_EQ(qt, QString::fromUtf8(text));
+    EXPECT_EQ(qStringToPath(qt), path);
+  }
+}
+
+TEST(QtRunHostTest, FileDialogFilterIsQtsDescriptionWithPattern) {
+  const struct {
+    const char* description;
+    const char* pattern;
+    const char* filter;
+  } kCases[] = {
+      // The run's own request already carries the pattern in parentheses.
+      {"Odpri Excelovo datoteko (*.xlsx)", "*.xlsx", "Odpri Excelovo datoteko (*.xlsx)"},
+      {"Excel", "*.xlsx", "Excel (*.xlsx)"},
+      {"Excel (*.xlsm)", "*.xlsx", "Excel (*.xlsm) (*.xlsx)"},
+      {"", "*.xlsx", "(*.xlsx)"},
+      {"Vse datoteke", "", "Vse datoteke"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(fileDialogFilter({".", c.description, c.pattern}), QString::fromUtf8(c.filter));
+  }
+}
+
+TEST(QtRunHostTest, FailureMessageGivesNumberAndDescription) {
+  const Failure failure(FailureCode::kSheetNotFound,
+                        "Sheet \"analize\" not found in /data/vzorci.xlsx (sheets: Sheet1)");
+  EXPECT_EQ(failureMessage(failure),
+            QStringLiteral("Napaka / Error 13\n\n"
+                           "Sheet \"analize\" not found in /data/vzorci.xlsx (sheets: Sheet1)"));
+}
+
+class QtRunHostDialogTest : public ::testing::Test {
+ protected:
+  QtRunHostDialogTest()
+      : window_(nullptr), host_(window_, [this](int status) { endStatuses_.push_back(status); }) {
+    window_.show();
+  }
+
+  MainWindow window_;
+  std::vector<int> endStatuses_;
+  QtRunHost host_;
+};
+
+TEST_F(QtRunHostDialogTest, FileDialogOpensInTheCurrentFolderWithTheOneFilter) {
+  testing::TempDir dir;
+  const QString chosen = pathToQString(dir / "vzorci.xlsx");
+  struct Seen {
+    bool modal = false;
+    QStringList filters;
+    QString directory;
+    QString title;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
+    QWidget* parent = nullptr;
+  } seen;
+  answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
+    seen = {dialog.isModal(),     dialog.nameFilters(), dialog.directory().absolutePath(),
+            dialog.windowTitle(), dialog.acceptMode(),  dialog.parentWidget()};
+    dialog.selectFile(chosen);
+    static_cast<QDialog&>(dialog).accept();  // QFileDialog's own accept() is protected
+  });
+  const std::filesystem::path path = host_.chooseWorkbook(workbookRequest());
+
+  EXPECT_TRUE(seen.modal);
+  EXPECT_EQ(seen.filters, QStringList{QStringLiteral("Odpri Excelovo datoteko (*.xlsx)")});
+  EXPECT_EQ(seen.directory, QDir::current().absolutePath());
+  EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
+  EXPECT_EQ(seen.parent, &window_);
+  // No title of our own: the dialog keeps the one Qt gives an open dialog.
+  EXPECT_EQ(seen.title, QFileDialog(nullptr, QString()).windowTitle());
+  // A name that does not exist yet is handed on; the run refuses it in its own step.
+  EXPECT_EQ(path, qStringToPath(chosen));
+}
+
+TEST_F(QtRunHostDialogTest, FileDialogCancelGivesTheEmptyPath) {
+  bool shown = false;
+  answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
+    shown = true;
+    dialog.reject();
+  });
+  EXPECT_TRUE(host_.chooseWorkbook(workbookRequest()).empty());
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(QtRunHostDialogTest, RowPromptHasItsTitleTextAndEmptyDefault) {
+  const struct {
+    const char* typed;
+    bool accept;
+    std::string answer;
+  } kCases[] = {
+      {"12", true, "12"},
+      {" 1 2\t", true, " 1 2\t"},                 // handed on as typed; the run reads the number
+      {"dvanajst č", true, "dvanajst \xC4\x8D"},  // UTF-8
+      {"", true, ""},
+      {"12", false, ""},  // Cancel
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    struct Seen {
+      bool modal = false;
+      QString title, label, initial;
+    } seen;
+    answerNextModal<QInputDialog>([&](QInputDialog& dialog) {
+      seen = {dialog.isModal(), dialog.windowTitle(), dialog.labelText(), dialog.textValue()};
+      dialog.setTextValue(QString::fromUtf8(c.typed));
+      if (c.accept) {
+        dialog.accept();
+      } else {
+        dialog.reject();
+      }
+    });
+    EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}), c.answer);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.title, QStringLiteral("Vnesi št. vrstice / Input line number"));
+    EXPECT_EQ(seen.label, QStringLiteral("Vnesi vrstico / Input line number of the analysis: "));
+    EXPECT_TRUE(seen.initial.isEmpty());
+  }
+}
+
+TEST_F(QtRunHostDialogTest, FailureReportIsAModalBoxTitledQuenbraxThenTheProgramEndsWith1) {
+  const Failure failure(FailureCode::kNoWorkbookChosen, "No workbook was chosen <Cancel>.");
+  struct Seen {
+    bool modal = false;
+    QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
+  } seen;
+  answerNextModal<QMessageBox>([&](QMessageBox& box) {
+    seen = {box.isModal(), box.windowTitle(), box.text(), box.textFormat()};
+    box.button(QMessageBox::Ok)->click();
+  });
+  host_.reportFailure(failure);
+  EXPECT_TRUE(seen.modal);
+  EXPECT_EQ(seen.title, QStringLiteral("Quenbrax"));
+  EXPECT_EQ(seen.text, QStringLiteral("Napaka / Error 1\n\nNo workbook was chosen <Cancel>."));
+  EXPECT_EQ(seen.format, Qt::PlainText);
+  EXPECT_TRUE(endStatuses_.empty());  // the report alone does not end the program
+
+  host_.endProgram();
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitAfterFailure});
+  EXPECT_FALSE(window_.isVisible());
+}
+
+TEST_F(QtRunHostDialogTest, EndingAfterASuccessClosesTheWindowWithStatus0) {
+  host_.endProgram();
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitSuccess});
+  EXPECT_FALSE(window_.isVisible());
+}
+
+TEST_F(QtRunHostDialogTest, KeepsTheFirstOutputPathInTheWindow) {
+  host_.setFirstOutputPath("/data/vzorci.phrq");
+  EXPECT_EQ(window_.firstOutputPath(), std::filesystem::path("/data/vzorci.phrq"));
+  EXPECT_EQ(host_.firstOutputPath(), std::filesystem::path("/data/vzorci.phrq"));
+}
+
+TEST_F(QtRunHostDialogTest, BringToFrontShowsAndActivatesTheWindow) {
+  window_.hide();
+  host_.bringToFront();
+  EXPECT_TRUE(window_.isVisible());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
+}
+
+TEST_F(QtRunHostDialogTest, ShowsTheWorkbookAndHidesIt) {
+  testing::TempDir dir;
+  const std::filesystem::path workbook = dir / "vzorci.xlsx";
+  testing::XlsxFixture(workbook).sheet("analize").text(1, 1, "Skupina").text(2, 1, "izviri").save();
+
+  host_.showWorkbook(workbook);
+  ASSERT_NE(host_.preview(), nullptr);
+  EXPECT_TRUE(host_.preview()->isVisible());
+  EXPECT_EQ(host_.preview()->model().rowCount(), 2);
+  // (Whether showing it takes the focus is the platform's to honour, and the offscreen one
+  // activates every window it shows; the end-to-end test sees the row prompt get the keyboard
+  // after the preview has appeared, in the real X server.)
+
+  host_.hideWorkbook();
+  EXPECT_EQ(host_.preview(), nullptr);
+}
+
+TEST_F(QtRunHostDialogTest, AWorkbookThePreviewCannotReadIsNotShownAndDoesNotFail) {
+  testing::TempDir dir;
+  const std::filesystem::path notAWorkbook = dir / "vzorci.xlsx";
+  testing::writeFile(notAWorkbook, "not a zip");
+  const std::filesystem::path noSheet = dir / "drugi.xlsx";
+  testing::XlsxFixture(noSheet).sheet("Sheet1").text(1, 1, "x").save();
+  for (const auto& path : {notAWorkbook, noSheet, dir / "missing.xlsx"}) {
+    SCOPED_TRACE(path.string());
+    EXPECT_NO_THROW(host_.showWorkbook(path));
+    EXPECT_EQ(host_.preview(), nullptr);
+  }
+}
+
+TEST_F(QtRunHostDialogTest, EndingTheProgramTakesThePreviewAway) {
+  testing::TempDir dir;
+  const std::filesystem::path workbook = dir / "vzorci.xlsx";
+  testing::XlsxFixture(workbook).sheet("analize").text(1, 1, "Skupina").save();
+  host_.showWorkbook(workbook);
+  ASSERT_NE(host_.preview(), nullptr);
+  host_.endProgram();
+  EXPECT_EQ(host_.preview(), nullptr);
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitSuccess});
+}
+
+// The whole run through the real dialogs: Cancel in the file dialog gives the failure report,
+// and the program ends with status 1, leaving nothing.
+TEST_F(QtRunHostDialogTest, RunWithCancelInTheFileDialogReportsTheFailureAndEndsWith1) {
+  QString reported;
+  answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
+    answerNextModal<QMessageBox>([&](QMessageBox& box) {
+      reported = box.text();
+      box.button(QMessageBox::Ok)->click();
+    });
+    dialog.reject();
+  });
+  ConversionRun().run(host_);
+  EXPECT_TRUE(reported.startsWith(QStringLiteral("Napaka / Error 1\n\n")))
+      << reported.toStdString();
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitAfterFailure});
+  EXPECT_FALSE(window_.isVisible());
+}
+
+}  // namespace
+}  // namespace quenbrax
