@@ -152,7 +152,11 @@ case "$case_name" in
     xdotool key Return
     prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
       fail "the row prompt did not appear"
-    focus_window "$prompt" || fail "the row prompt did not take the keyboard"
+    # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
+    # has the keyboard without help.
+    find_window '^vzorci\.xlsx: analize$' >/dev/null || fail "the workbook preview is not shown"
+    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+      fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
     expect_exit_status 0

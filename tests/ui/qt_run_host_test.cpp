@@ -210,9 +210,8 @@ TEST_F(QtRunHostDialogTest, ShowsTheWorkbookAndHidesIt) {
   ASSERT_NE(host_.preview(), nullptr);
   EXPECT_TRUE(host_.preview()->isVisible());
   EXPECT_EQ(host_.preview()->model().rowCount(), 2);
-  // (Whether showing it takes the focus is the platform's to honour, and the offscreen one
-  // activates every window it shows; the end-to-end test sees the row prompt get the keyboard
-  // after the preview has appeared, in the real X server.)
+  // (Whether showing it leaves the focus alone is the platform's to honour; the offscreen one
+  // activates every window it shows, so that is not checked here.)
 
   host_.hideWorkbook();
   EXPECT_EQ(host_.preview(), nullptr);
