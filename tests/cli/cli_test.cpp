@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -178,6 +179,33 @@ TEST_F(QuenbraxConvert, WrongArgumentsPrintUsageAndExit2) {
     EXPECT_NE(outcome.err.find("Usage: quenbrax-convert"), std::string::npos) << outcome.err;
   }
   EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx"}));
+}
+
+}  // namespace
+}  // namespace quenbrax
+
+namespace quenbrax {
+namespace {
+
+// The README shows row 12 of the example workbook; examples/ID_V-7-row_12.phrq holds that output,
+// byte for byte, as the C locale writes its date.
+TEST(QuenbraxConvertExample, Row12OfTheExampleWorkbookGivesTheFileShown) {
+  const std::filesystem::path examples(QUENBRAX_EXAMPLES_DIR);
+  TempDir dir;
+  std::filesystem::copy_file(examples / "vzorci.xlsx", dir / "vzorci.xlsx");
+  const char* saved = std::getenv("LC_ALL");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "C", 1);
+  const Outcome outcome = runConvert({"vzorci.xlsx", "12"}, dir.path(), dir.path());
+  if (saved != nullptr) {
+    setenv("LC_ALL", previous.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, (dir / "ID_V-7-row_12.phrq").string() + "\n");
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), readFile(examples / "ID_V-7-row_12.phrq"));
 }
 
 }  // namespace
