@@ -111,8 +111,8 @@ void warmPageCache(const fs::path& path) {
 void measurePeakMemory(const Options& options, const fs::path& path, Row& result) {
   // quenbrax-convert writes its output next to the workbook and never replaces a file, so it
   // runs on a link to the workbook in a folder of its own, removed afterwards.
-  const fs::path folder =
-      fs::absolute(options.folder) / ("rss-run-" + std::to_string(getpid()) + "-" + result.spec->fileName);
+  const fs::path folder = fs::absolute(options.folder) /
+                          ("rss-run-" + std::to_string(getpid()) + "-" + result.spec->fileName);
   fs::remove_all(folder);
   fs::create_directory(folder);
   const fs::path workbook = folder / result.spec->fileName;
@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
   if (options.memory) {
     std::printf("resident memory of this process when it starts quenbrax-convert: %.1f MB\n",
                 static_cast<double>(quenbrax::bench::currentResidentKiB()) / 1024);
+    std::fflush(stdout);
     for (Row& row : rows) {
       attempt(row, "peak memory",
               [&] { measurePeakMemory(options, options.folder / row.spec->fileName, row); });
