@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -144,8 +145,17 @@ struct XmlStream::Impl {
     return false;
   }
 
+  // Bytes given to expat but not yet turned into events: after a parse call returns, expat's
+  // position is the start of the token it could not finish.
+  std::size_t pendingBytes() const {
+    const XML_Index at = XML_GetCurrentByteIndex(parser);
+    if (at < 0 || static_cast<unsigned long long>(at) >= fed) return 0;
+    return fed - static_cast<std::size_t>(at);
+  }
+
   ZipPartReader part;
   XmlHandler* handler;
+  std::size_t fed = 0;  // bytes given to expat so far
   XML_Parser parser = nullptr;
   int depth = 0;
   std::exception_ptr failure;
@@ -172,12 +182,22 @@ bool XmlStream::parse() {
     if (self.done) return false;
   }
   for (;;) {
-    void* buffer = XML_GetBuffer(self.parser, kChunkSize);
+    // Expat keeps an unfinished token and scans it again with each new chunk. Refuse a token no
+    // workbook has, and feed at least as much again as is pending, so that the rescans of a
+    // long but allowed token add up to a few times its length rather than its square.
+    const std::size_t pending = self.pendingBytes();
+    if (pending > kMaxXmlTokenBytes) {
+      self.refuse("holds a tag, comment or processing instruction longer than " +
+                  std::to_string(kMaxXmlTokenBytes / (1024 * 1024)) + " MiB");
+    }
+    const std::size_t chunk = std::max<std::size_t>(kChunkSize, pending);
+    void* buffer = XML_GetBuffer(self.parser, static_cast<int>(chunk));
     if (buffer == nullptr) {
       throw Failure(FailureCode::kUnexpected, "Out of memory while reading part " +
                                                   self.part.partName() + " of " + self.fileName());
     }
-    const std::size_t got = self.part.read(static_cast<char*>(buffer), kChunkSize);
+    const std::size_t got = self.part.read(static_cast<char*>(buffer), chunk);
+    self.fed += got;
     self.lastChunk = got == 0;
     if (self.settle(XML_ParseBuffer(self.parser, static_cast<int>(got), self.lastChunk))) {
       self.suspended = true;

@@ -4,10 +4,13 @@
 // LOCAL names, so "x:c", "c" and any namespace URI (transitional or strict) are the same element.
 // A handler may suspend the parse; parse() then returns and a later parse() goes on exactly
 // where it stopped. The stream refuses what a workbook part never has: a document type
-// declaration (so no entity is ever defined, let alone fetched) and elements nested deeper than
-// kMaxXmlDepth. Move-only.
+// declaration (so no entity is ever defined, let alone fetched), elements nested deeper than
+// kMaxXmlDepth, and a single token (a tag with its attributes, a comment, a processing
+// instruction) longer than kMaxXmlTokenBytes, which expat would otherwise buffer whole and scan
+// again with every chunk. Move-only.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +20,7 @@
 namespace quenbrax::xlsx {
 
 inline constexpr int kMaxXmlDepth = 256;
+inline constexpr std::size_t kMaxXmlTokenBytes = 8 * 1024 * 1024;
 
 class XmlHandler {
  public:
