@@ -67,7 +67,8 @@ std::string resolveTarget(std::string_view sourcePart, std::string_view target,
         throw Failure(FailureCode::kMalformedWorkbook,
                       "A relationship in " + relationshipsPartOf(sourcePart) + " of " + fileName +
                           " points outside the package (" + std::string(target) +
-                          "); the workbook is damaged or was not made by a spreadsheet program");
+                          "); the workbook is damaged or was not made by a spreadsheet program: "
+                          "open it in a spreadsheet program, save it again and try again");
       }
       segments.pop_back();
       continue;
