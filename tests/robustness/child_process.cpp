@@ -1,0 +1,94 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "xlsx_fixture.h"
+
+namespace quenbrax::testing {
+
+ChildOutcome runChild(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      const std::filesystem::path& workingDir, const std::filesystem::path& scratch,
+                      const ChildLimits& limits) {
+  const std::filesystem::path outPath = scratch / "child-stdout.txt";
+  const std::filesystem::path errPath = scratch / "child-stderr.txt";
+  std::vector<std::string> argv = {program.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers;
+  for (std::string& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // In the child only async-signal-safe calls until exec; any failure ends it with 127.
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(workingDir.c_str()) != 0) {
+      ::_exit(127);
+    }
+    if (limits.maxFileBytes >= 0) {
+      // Ignored, SIGXFSZ no longer kills the writer: its write() fails with EFBIG instead.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(limits.maxFileBytes),
+                         static_cast<rlim_t>(limits.maxFileBytes)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    ::execv(pointers[0], pointers.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  pid_t waited;
+  do {
+    waited = ::wait4(pid, &status, 0, &usage);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != pid) throw std::runtime_error("wait4 failed");
+  ChildOutcome outcome;
+  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  outcome.peakRssKiB = usage.ru_maxrss;
+  outcome.out = readFile(outPath);
+  outcome.err = readFile(errPath);
+  return outcome;
+}
+
+int reportedFailureNumber(const std::string& err) {
+  const std::string prefix = "Quenbrax: error ";
+  const std::size_t at = err.find(prefix);
+  if (at == std::string::npos) return -1;
+  std::size_t end = at + prefix.size();
+  int number = 0;
+  bool digits = false;
+  while (end < err.size() && err[end] >= '0' && err[end] <= '9') {
+    number = number * 10 + (err[end++] - '0');
+    digits = true;
+  }
+  if (!digits || err.compare(end, 2, ": ") != 0) return -1;
+  return number;
+}
+
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+}  // namespace quenbrax::testing

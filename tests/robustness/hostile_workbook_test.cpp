@@ -1,0 +1,379 @@
+// Hostile and damaged workbooks given to quenbrax-convert, the real program in a child process:
+// every one ends the run with exit status 1, the right failure number and a description that
+// says what the user can do, at the step where a run stops (no output yet when the workbook
+// cannot be opened; the four fixed lines under the first name when the sheet breaks while the
+// row is read); nothing else appears in the folder and nothing is fetched from outside.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "raw_zip.h"
+#include "xlsx_fixture.h"
+#include "zip_builder.h"
+
+namespace quenbrax {
+namespace {
+
+using testing::DeflatedData;
+using testing::RawZip;
+using testing::TempDir;
+
+constexpr const char* kFourFixedLines =
+    "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n";
+constexpr const char* kDamagedAdvice =
+    "open it in a spreadsheet program, save it again and try again";
+constexpr const char* kChooseXlsx = "choose a workbook saved by a spreadsheet program as .xlsx";
+
+std::string relationship(const std::string& id, const std::string& kind,
+                         const std::string& target) {
+  return "<Relationship Id=\"" + id + "\" Type=\"" + testing::kRelationshipsNamespace + "/" + kind +
+         "\" Target=\"" + target + "\"/>";
+}
+
+// The parts of a small sound workbook whose sheet "analize" holds, in row 2, the sample V-7
+// (a shared string in column C) with pH 7.45 in column M; every case changes one part.
+std::map<std::string, std::string> soundParts() {
+  const std::string main = testing::kMainNamespace;
+  const std::string rels = testing::kPackageRelationshipsNamespace;
+  return {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"_rels/.rels", "<Relationships xmlns=\"" + rels + "\">" +
+                          relationship("rId1", "officeDocument", "xl/workbook.xml") +
+                          "</Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" +
+                              testing::kRelationshipsNamespace +
+                              "\"><sheets><sheet name=\"analize\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "</sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + rels + "\">" +
+           relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+           relationship("rId2", "styles", "styles.xml") +
+           relationship("rId3", "sharedStrings", "sharedStrings.xml") + "</Relationships>"},
+      {"xl/styles.xml", "<styleSheet xmlns=\"" + main +
+                            "\"><cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs></styleSheet>"},
+      {"xl/sharedStrings.xml",
+       "<sst xmlns=\"" + main + "\"><si><t>Oznaka</t></si><si><t>V-7</t></si></sst>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main +
+           "\"><sheetData><row r=\"1\"><c r=\"C1\" t=\"s\"><v>0</v></c></row>"
+           "<row r=\"2\"><c r=\"C2\" t=\"s\"><v>1</v></c><c r=\"M2\"><v>7.45</v></c></row>"
+           "</sheetData></worksheet>"},
+  };
+}
+
+// Where the run stops, and so what it leaves next to the workbook.
+enum class Stop {
+  kAtOpen,     // the workbook cannot be opened: nothing but the workbook
+  kWhileRead,  // the sheet breaks while the row is read: the four fixed lines under w.phrq
+};
+
+struct Outcome {
+  testing::ChildOutcome child;
+  std::set<std::string> files;  // the names in the workbook's folder afterwards
+  std::string firstOutput;      // the content of w.phrq, when it is there
+};
+
+class HostileWorkbookTest : public ::testing::Test {
+ protected:
+  std::filesystem::path folder() const { return work_.path(); }
+
+  // Runs quenbrax-convert on `workbook` (in the work folder) for `row`.
+  Outcome convert(const std::string& workbook, const std::string& row = "2",
+                  const testing::ChildLimits& limits = {}) {
+    Outcome outcome;
+    outcome.child = testing::runChild(QUENBRAX_CONVERT_PATH, {workbook, row}, folder(),
+                                      scratch_.path(), limits);
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+      outcome.files.insert(entry.path().filename().string());
+    }
+    if (outcome.files.count("w.phrq") != 0)
+      outcome.firstOutput = testing::readFile(folder() / "w.phrq");
+    return outcome;
+  }
+
+  void expectStopped(const Outcome& outcome, int number, Stop stop, const std::string& name) {
+    EXPECT_EQ(outcome.child.signal, 0) << name << ": killed by a signal\n" << outcome.child.err;
+    EXPECT_EQ(outcome.child.exitCode, 1) << name << "\n" << outcome.child.err;
+    EXPECT_EQ(testing::reportedFailureNumber(outcome.child.err), number)
+        << name << ": " << outcome.child.err;
+    EXPECT_EQ(outcome.child.out, "") << name;
+    if (stop == Stop::kAtOpen) {
+      EXPECT_EQ(outcome.files, (std::set<std::string>{"w.xlsx"})) << name;
+    } else {
+      EXPECT_EQ(outcome.files, (std::set<std::string>{"w.xlsx", "w.phrq"})) << name;
+      EXPECT_EQ(outcome.firstOutput, kFourFixedLines) << name;
+    }
+  }
+
+  static void savePackage(const std::map<std::string, std::string>& parts,
+                          const std::filesystem::path& path) {
+    RawZip zip;
+    for (const auto& [name, content] : parts) zip.add(name, testing::deflateWhole(content));
+    zip.save(path);
+  }
+
+  void removeFiles() {
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+      std::filesystem::remove_all(entry.path());
+    }
+  }
+
+  TempDir work_;
+  TempDir scratch_;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(HostileWorkbookTest, TheSoundPackageConverts) {
+  // The base every case below damages: it must convert, or the cases prove nothing.
+  savePackage(soundParts(), folder() / "w.xlsx");
+  const Outcome outcome = convert("w.xlsx");
+  EXPECT_EQ(outcome.child.exitCode, 0) << outcome.child.err;
+  EXPECT_EQ(outcome.files, (std::set<std::string>{"w.xlsx", "ID_V-7-row_2.phrq"}));
+  EXPECT_TRUE(contains(testing::readFile(folder() / "ID_V-7-row_2.phrq"), "pH 7.45"));
+}
+
+TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
+  const std::string sheetPart = "xl/worksheets/sheet1.xml";
+  const std::string sheetXml = soundParts()[sheetPart];
+  const struct {
+    const char* name;
+    std::string part;     // the part replaced ("" for none)
+    std::string content;  // its new content; a part named but empty is left out
+    int number;
+    Stop stop;
+    std::string mention;  // what the description names
+    std::string advice;   // what it tells the user to do
+  } kCases[] = {
+      {"no workbook relationships", "_rels/.rels", "", 10, Stop::kAtOpen, "_rels/.rels",
+       kChooseXlsx},
+      {"relationships name a missing workbook part", "_rels/.rels",
+       "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) + "\">" +
+           relationship("rId1", "officeDocument", "xl/book.xml") + "</Relationships>",
+       14, Stop::kAtOpen, "xl/book.xml", kDamagedAdvice},
+      {"workbook names a missing sheet part", "xl/worksheets/sheet1.xml", "", 14, Stop::kAtOpen,
+       "xl/worksheets/sheet1.xml", kDamagedAdvice},
+      {"workbook without its relationships", "xl/_rels/workbook.xml.rels", "", 14, Stop::kAtOpen,
+       "rId1", kDamagedAdvice},
+      {"sheet target climbing out of the package", "xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) + "\">" +
+           relationship("rId1", "worksheet", "../../x") + "</Relationships>",
+       14, Stop::kAtOpen, "../../x", kDamagedAdvice},
+      {"workbook target climbing out of the package", "_rels/.rels",
+       "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) + "\">" +
+           relationship("rId1", "officeDocument", "../../../etc/passwd") + "</Relationships>",
+       14, Stop::kAtOpen, "../../../etc/passwd", kDamagedAdvice},
+      {"styles target climbing out of the package", "xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) + "\">" +
+           relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+           relationship("rId2", "styles", "../../../styles.xml") + "</Relationships>",
+       14, Stop::kAtOpen, "../../../styles.xml", kDamagedAdvice},
+      // Malformed XML in each part that is read.
+      {"malformed package relationships", "_rels/.rels", "<Relationships><Relationship", 14,
+       Stop::kAtOpen, "_rels/.rels", kDamagedAdvice},
+      {"malformed workbook part", "xl/workbook.xml", "<workbook><sheets></workbook>", 14,
+       Stop::kAtOpen, "xl/workbook.xml", kDamagedAdvice},
+      {"malformed workbook relationships", "xl/_rels/workbook.xml.rels",
+       "<Relationships>&bogus;</Relationships>", 14, Stop::kAtOpen, "xl/_rels/workbook.xml.rels",
+       kDamagedAdvice},
+      {"malformed styles", "xl/styles.xml", "<styleSheet><cellXfs count=\"1\"><xf/></styleSheet>",
+       14, Stop::kAtOpen, "xl/styles.xml", kDamagedAdvice},
+      {"malformed shared strings", "xl/sharedStrings.xml", "<sst><si><t>V-7</si></sst>", 14,
+       Stop::kWhileRead, "xl/sharedStrings.xml", kDamagedAdvice},
+      {"malformed sheet", sheetPart, "<worksheet><sheetData><row r=\"2\"><c></sheetData>", 14,
+       Stop::kWhileRead, sheetPart, kDamagedAdvice},
+      {"sheet that is not XML at all", sheetPart, "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 14,
+       Stop::kWhileRead, sheetPart, kDamagedAdvice},
+      {"sheet in UTF-16 that claims UTF-8", sheetPart, std::string("<\0?\0x\0m\0l\0", 10), 14,
+       Stop::kWhileRead, sheetPart, kDamagedAdvice},
+      {"sheet with a negative row number", sheetPart,
+       "<worksheet><sheetData><row r=\"-2\"/></sheetData></worksheet>", 14, Stop::kWhileRead,
+       "\"-2\"", kDamagedAdvice},
+      {"sheet with a row number beyond 32 bits", sheetPart,
+       "<worksheet><sheetData><row r=\"4294967298\"/></sheetData></worksheet>", 14,
+       Stop::kWhileRead, "4294967298", kDamagedAdvice},
+      {"cell reference beyond XFD1048576", sheetPart,
+       "<worksheet><sheetData><row r=\"2\"><c r=\"XFD1048577\"/></row></sheetData></worksheet>", 14,
+       Stop::kWhileRead, "XFD1048577", kDamagedAdvice},
+      {"cell reference with a column beyond 32 bits", sheetPart,
+       "<worksheet><sheetData><row r=\"2\"><c r=\"ZZZZZZZZZZZZZZZ2\"/></row></sheetData>"
+       "</worksheet>",
+       14, Stop::kWhileRead, "ZZZZZZZZZZZZZZZ2", kDamagedAdvice},
+      {"style index beyond 64 bits", sheetPart,
+       "<worksheet><sheetData><row r=\"2\"><c r=\"A2\" s=\"99999999999999999999999\"><v>1</v>"
+       "</c></row></sheetData></worksheet>",
+       14, Stop::kWhileRead, "99999999999999999999999", kDamagedAdvice},
+      {"shared string index beyond 64 bits", sheetPart,
+       "<worksheet><sheetData><row r=\"2\"><c r=\"A2\" t=\"s\"><v>99999999999999999999999</v>"
+       "</c></row></sheetData></worksheet>",
+       14, Stop::kWhileRead, "99999999999999999999999", kDamagedAdvice},
+      {"number that does not parse", sheetPart,
+       "<worksheet><sheetData><row r=\"2\"><c r=\"A2\"><v>7.45.1</v></c></row></sheetData>"
+       "</worksheet>",
+       14, Stop::kWhileRead, "7.45.1", kDamagedAdvice},
+      {"number too large for a double", sheetPart,
+       "<worksheet><sheetData><row r=\"2\"><c r=\"A2\"><v>1e999</v></c></row></sheetData>"
+       "</worksheet>",
+       14, Stop::kWhileRead, "1e999", kDamagedAdvice},
+      {"cell text over the limit", sheetPart,
+       "<worksheet><sheetData><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
+           std::string(40000, 'x') + "</t></is></c></row></sheetData></worksheet>",
+       17, Stop::kWhileRead, "Cell A2", "shorten it"},
+  };
+  for (const auto& c : kCases) {
+    removeFiles();
+    std::map<std::string, std::string> parts = soundParts();
+    if (c.content.empty()) {
+      parts.erase(c.part);
+    } else {
+      parts[c.part] = c.content;
+    }
+    savePackage(parts, folder() / "w.xlsx");
+    const Outcome outcome = convert("w.xlsx");
+    expectStopped(outcome, c.number, c.stop, c.name);
+    EXPECT_TRUE(contains(outcome.child.err, c.mention)) << c.name << ": " << outcome.child.err;
+    EXPECT_TRUE(contains(outcome.child.err, c.advice)) << c.name << ": " << outcome.child.err;
+  }
+}
+
+TEST_F(HostileWorkbookTest, BadChecksumsAndLyingSizesAreDamage) {
+  const std::string sheetPart = "xl/worksheets/sheet1.xml";
+  const struct {
+    const char* name;
+    std::string part;
+    bool lieAboutCrc;  // otherwise about the size
+    Stop stop;
+    std::string row;  // a checksum is known only at a part's end: row 3 reads the sheet to it
+  } kCases[] = {
+      {"sheet with a bad checksum", sheetPart, true, Stop::kWhileRead, "3"},
+      {"workbook part with a bad checksum", "xl/workbook.xml", true, Stop::kAtOpen, "2"},
+      {"relationships with a bad checksum", "_rels/.rels", true, Stop::kAtOpen, "2"},
+      {"sheet longer than it says", sheetPart, false, Stop::kWhileRead, "2"},
+  };
+  for (const auto& c : kCases) {
+    removeFiles();
+    RawZip zip;
+    for (const auto& [name, content] : soundParts()) {
+      const DeflatedData data = testing::deflateWhole(content);
+      if (name != c.part) {
+        zip.add(name, data);
+      } else if (c.lieAboutCrc) {
+        zip.addLying(name, data, static_cast<std::uint32_t>(data.size), data.crc32 ^ 0x5A5A5A5A);
+      } else {
+        zip.addLying(name, data, static_cast<std::uint32_t>(data.size / 2), data.crc32);
+      }
+    }
+    zip.save(folder() / "w.xlsx");
+    const Outcome outcome = convert("w.xlsx", c.row);
+    expectStopped(outcome, 14, c.stop, c.name);
+    EXPECT_TRUE(contains(outcome.child.err, c.part)) << c.name << ": " << outcome.child.err;
+    EXPECT_TRUE(contains(outcome.child.err, kDamagedAdvice)) << c.name << ": " << outcome.child.err;
+  }
+}
+
+// A TCP listener on the loopback interface; connected() tells whether anything connected.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd_, 4) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      port_ = 0;
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int port() const { return port_; }
+  bool connected() const {
+    const int client = ::accept(fd_, nullptr, nullptr);
+    if (client < 0) return false;
+    ::close(client);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(HostileWorkbookTest, DocumentTypesAreRefusedInEveryPartAndNothingIsFetched) {
+  Listener listener;
+  ASSERT_NE(listener.port(), 0) << "no loopback listener";
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/x.dtd";
+  std::string laughs = "<!DOCTYPE lolz [<!ENTITY l0 \"lol\">";
+  for (int i = 1; i <= 12; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>";
+  const struct {
+    const char* name;
+    std::string doctype;
+    std::string reference;  // where the entity is used, if anywhere
+  } kDoctypes[] = {
+      {"billion laughs", laughs, "&l12;"},
+      {"external file entity", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>", "&e;"},
+      {"external http entity", "<!DOCTYPE x [<!ENTITY e SYSTEM \"" + url + "\">]>", "&e;"},
+      {"external http DTD", "<!DOCTYPE x SYSTEM \"" + url + "\">", ""},
+      {"external parameter entity", "<!DOCTYPE x [<!ENTITY % p SYSTEM \"" + url + "\"> %p;]>", ""},
+  };
+  const struct {
+    std::string part;
+    std::string root;  // the element that the reference goes in
+    Stop stop;
+  } kParts[] = {
+      {"_rels/.rels", "</Relationships>", Stop::kAtOpen},
+      {"xl/workbook.xml", "</sheets>", Stop::kAtOpen},
+      {"xl/_rels/workbook.xml.rels", "</Relationships>", Stop::kAtOpen},
+      {"xl/styles.xml", "</cellXfs>", Stop::kAtOpen},
+      {"xl/sharedStrings.xml", "V-7", Stop::kWhileRead},
+      {"xl/worksheets/sheet1.xml", "7.45", Stop::kWhileRead},
+  };
+  for (const auto& doctype : kDoctypes) {
+    for (const auto& part : kParts) {
+      const std::string name = std::string(doctype.name) + " in " + part.part;
+      removeFiles();
+      std::map<std::string, std::string> parts = soundParts();
+      std::string& xml = parts[part.part];
+      const std::size_t at = xml.find(part.root);
+      ASSERT_NE(at, std::string::npos) << name;
+      xml.insert(at, doctype.reference);
+      xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>" + doctype.doctype + xml;
+      savePackage(parts, folder() / "w.xlsx");
+      const Outcome outcome = convert("w.xlsx", "2", {});
+      expectStopped(outcome, 14, part.stop, name);
+      EXPECT_TRUE(contains(outcome.child.err, "document type declaration"))
+          << name << ": " << outcome.child.err;
+      EXPECT_TRUE(contains(outcome.child.err, part.part)) << name << ": " << outcome.child.err;
+      EXPECT_FALSE(contains(outcome.child.err, "root:")) << name;  // nothing of /etc/passwd
+      if (!testing::underAddressSanitizer()) {
+        EXPECT_LT(outcome.child.peakRssKiB, 64 * 1024) << name;
+      }
+      EXPECT_FALSE(listener.connected()) << name << ": the URL was fetched";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quenbrax
