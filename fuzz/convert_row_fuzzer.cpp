@@ -1,0 +1,36 @@
+// Opens the input as a workbook and writes the solution input of row 2 into a sink that
+// discards it, as a run does between its steps 3 and 10. A Failure is an expected end.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "conversion/line_sink.h"
+#include "conversion/solution_input_writer.h"
+#include "fuzz_input_file.h"
+#include "workbook/analysis_workbook.h"
+#include "workbook/failure.h"
+
+namespace {
+
+class DiscardingSink : public quenbrax::LineSink {
+ public:
+  void writeLine(std::string_view line) override { bytes_ += line.size() + 2; }
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto& path = quenbrax::fuzzing::writeInput(data, size);
+  try {
+    quenbrax::AnalysisWorkbook workbook = quenbrax::AnalysisWorkbook::open(path);
+    DiscardingSink sink;
+    quenbrax::SolutionInputWriter::write(sink, workbook, 2);
+    (void)workbook.cell(2, 3).text();
+    workbook.close();
+  } catch (const quenbrax::Failure&) {
+  }
+  return 0;
+}

@@ -1,0 +1,69 @@
+// Writes the seed corpora of the fuzzers into the folder given as the first argument: small
+// packages of the forms the reader tests use (every cell type, prefixes, strict namespaces,
+// missing references, styles with dates, shared strings), and answers for the row prompt.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "zip_builder.h"
+
+namespace {
+
+using quenbrax::testing::MinimalWorkbook;
+
+void writeText(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_seeds FOLDER\n";
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder / "workbook");
+  std::filesystem::create_directories(folder / "row_number");
+
+  const std::string styles =
+      std::string("<styleSheet xmlns=\"") + quenbrax::testing::kMainNamespace +
+      "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"d.m.yyyy\"/></numFmts>"
+      "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+      "</cellXfs></styleSheet>";
+  const struct {
+    const char* name;
+    MinimalWorkbook parts;
+  } kSeeds[] = {
+      {"kinds",
+       {"analize",
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>V-7</t>"
+        "</is></c></row><row r=\"2\"><c r=\"A2\"><v>7.45</v></c><c r=\"B2\" t=\"b\"><v>1</v></c>"
+        "<c r=\"C2\" t=\"s\"><v>1</v></c><c r=\"D2\" t=\"e\"><v>#N/A</v></c>"
+        "<c r=\"E2\" t=\"str\"><f>A1</f><v>x_x000D_y</v></c><c r=\"M2\" s=\"1\"><v>41000.5</v></c>"
+        "<c r=\"N2\" t=\"d\"><v>2013-12-10T10:00:00</v></c></row>",
+        "<si><t>Oznaka</t></si><si><r><t>V-</t></r><r><t>7</t></r><rPh><t>x</t></rPh></si>", styles,
+        ""}},
+      {"no_references",
+       {"ANALIZE", "<row><c><v>1</v></c><c t=\"s\"><v>0</v></c></row><row><c><v>2</v></c></row>",
+        "<si><t>a</t></si>", "", "date1904=\"1\""}},
+      {"wide_row",
+       {"analize",
+        "<row r=\"2\"><c r=\"C2\"><v>17</v></c><c r=\"BA2\"><v>0.12</v></c>"
+        "<c r=\"BP2\"><v>3</v></c><c r=\"DN2\"><v>1E-05</v></c></row>",
+        "", "", ""}},
+  };
+  for (const auto& seed : kSeeds) {
+    quenbrax::testing::minimalWorkbook(seed.parts)
+        .save(folder / "workbook" / (std::string(seed.name) + ".xlsx"));
+  }
+  for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x"}) {
+    writeText(
+        folder / "row_number" /
+            (std::string("answer_") + std::to_string(std::hash<std::string>{}(answer) % 100000)),
+        answer);
+  }
+  return 0;
+}
