@@ -1,0 +1,140 @@
+// The output side of a run on the real file system, with quenbrax-convert in a child process: an
+// output that cannot be created, writes that fail midway (a file size limit makes write() fail
+// with EFBIG, which works for root too), a final name that is taken, and identifiers that would
+// mean something to a shell or a path. The folder must afterwards hold exactly the expected
+// files, and nothing may appear beside it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "child_process.h"
+#include "xlsx_fixture.h"
+
+namespace quenbrax {
+namespace {
+
+using testing::TempDir;
+
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A folder "work" inside an outer temporary folder, so that a file created beside the work
+// folder would show; the workbook w.xlsx in it holds `identifier` in C2 and pH 7.45 in M2.
+class OutputSideTest : public ::testing::Test {
+ protected:
+  OutputSideTest() : work_(outer_.path() / "work") { std::filesystem::create_directory(work_); }
+
+  void writeWorkbook(const std::string& identifier) {
+    testing::XlsxFixture fixture(work_ / "w.xlsx");
+    fixture.sheet("analize").text(1, 3, "Oznaka").number(2, 13, 7.45);
+    if (!identifier.empty()) fixture.text(2, 3, identifier);
+    fixture.save();
+  }
+
+  testing::ChildOutcome convert(const testing::ChildLimits& limits = {}) {
+    return testing::runChild(QUENBRAX_CONVERT_PATH, {"w.xlsx", "2"}, work_, scratch_.path(),
+                             limits);
+  }
+
+  void expectNothingBeside() const {
+    EXPECT_EQ(namesIn(outer_.path()), (std::set<std::string>{"work"}));
+  }
+
+  TempDir outer_;
+  TempDir scratch_;
+  std::filesystem::path work_;
+};
+
+TEST_F(OutputSideTest, AnOutputThatCannotBeCreatedTouchesNothing) {
+  writeWorkbook("V-7");
+  // The first output name is taken by a folder: creating the file fails for root as well.
+  std::filesystem::create_directory(work_ / "w.phrq");
+  const testing::ChildOutcome outcome = convert();
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+  EXPECT_EQ(testing::reportedFailureNumber(outcome.err), 21) << outcome.err;
+  EXPECT_NE(outcome.err.find((work_ / "w.phrq").string()), std::string::npos) << outcome.err;
+  EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
+  EXPECT_TRUE(std::filesystem::is_empty(work_ / "w.phrq"));
+  expectNothingBeside();
+}
+
+TEST_F(OutputSideTest, AWriteThatFailsMidwayIsAFailureNeverASuccess) {
+  writeWorkbook("V-7");
+  const struct { long long maxFileBytes; } kCases[] = {{0}, {1}, {100}, {300}};
+  for (const auto& c : kCases) {
+    std::filesystem::remove(work_ / "w.phrq");
+    const testing::ChildOutcome outcome = convert({c.maxFileBytes});
+    EXPECT_EQ(outcome.signal, 0) << c.maxFileBytes;
+    EXPECT_EQ(outcome.exitCode, 1) << c.maxFileBytes << ": " << outcome.err;
+    EXPECT_EQ(testing::reportedFailureNumber(outcome.err), 22) << outcome.err;
+    EXPECT_NE(outcome.err.find("File too large"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "") << c.maxFileBytes;
+    // No rename: the partial output stays under its first name, no longer than the limit.
+    EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"})) << c.maxFileBytes;
+    EXPECT_LE(std::filesystem::file_size(work_ / "w.phrq"),
+              static_cast<std::uintmax_t>(c.maxFileBytes));
+  }
+  expectNothingBeside();
+}
+
+TEST_F(OutputSideTest, AFileWithTheFinalNameIsNeitherReplacedNorModified) {
+  writeWorkbook("V-7");
+  const std::filesystem::path taken = work_ / "ID_V-7-row_2.phrq";
+  testing::writeFile(taken, "the first run's output\r\n");
+  const utimbuf old{1000000000, 1000000000};
+  ASSERT_EQ(::utime(taken.c_str(), &old), 0);
+  const testing::ChildOutcome outcome = convert();
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, (work_ / "w.phrq").string() + "\n");
+  EXPECT_EQ(testing::readFile(taken), "the first run's output\r\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(taken.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtime, 1000000000);
+  EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq", "ID_V-7-row_2.phrq"}));
+  expectNothingBeside();
+}
+
+TEST_F(OutputSideTest, IdentifiersGiveTheLiteralNameOrKeepTheFirst) {
+  const std::string longName(300, 'n');
+  const struct {
+    std::string identifier;
+    std::string fileLeft;
+  } kCases[] = {
+      {"a&b|c;d", "ID_a&b|c;d-row_2.phrq"},
+      {"$(touch x)`touch y`", "ID_$(touch x)`touch y`-row_2.phrq"},
+      {"\"quoted\" 'too' > z < w", "ID_\"quoted\" 'too' > z < w-row_2.phrq"},
+      {"*?[a]~", "ID_*?[a]~-row_2.phrq"},
+      {"..", "ID_..-row_2.phrq"},
+      {"-rf", "ID_-rf-row_2.phrq"},
+      {"../../escaped", "w.phrq"},
+      {"/etc/passwd", "w.phrq"},
+      {"a\\b", "w.phrq"},
+      {longName, "w.phrq"},
+      {"", "ID_NoID-row_2.phrq"},
+  };
+  for (const auto& c : kCases) {
+    for (const std::string& name : namesIn(work_)) std::filesystem::remove_all(work_ / name);
+    writeWorkbook(c.identifier);
+    const testing::ChildOutcome outcome = convert();
+    EXPECT_EQ(outcome.exitCode, 0) << c.identifier << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, (work_ / c.fileLeft).string() + "\n") << c.identifier;
+    EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", c.fileLeft})) << c.identifier;
+    EXPECT_NE(testing::readFile(work_ / c.fileLeft).find("pH 7.45"), std::string::npos)
+        << c.identifier;
+    expectNothingBeside();
+  }
+  EXPECT_EQ(namesIn(scratch_.path()),
+            (std::set<std::string>{"child-stdout.txt", "child-stderr.txt"}));
+}
+
+}  // namespace
+}  // namespace quenbrax
