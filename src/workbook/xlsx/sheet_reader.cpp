@@ -1,5 +1,6 @@
 #include "workbook/xlsx/sheet_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "workbook/failure.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
+#include "workbook/xlsx/row_skipper.h"
 #include "workbook/xlsx/xml_stream.h"
 
 namespace quenbrax::xlsx {
@@ -30,7 +32,9 @@ struct SheetReader::State : XmlHandler {
   const ZipPackage* package = nullptr;
   std::string partName;
   std::string sheetName;
+  SheetReaderOptions options;
   std::optional<XmlStream> stream;
+  RowSkipper* skipper = nullptr;  // between the part and the stream, which owns it; or none
   bool closed = false;
 
   // Where the scan stands.
@@ -68,7 +72,19 @@ struct SheetReader::State : XmlHandler {
     cachedRow = rowBeforeCached = 0;
     cells.clear();
     collecting = inCell = inInline = inText = false;
-    stream.emplace(package->openPart(partName), *this);
+    skipper = nullptr;
+    ZipPartReader part = package->openLargePart(partName);
+    if (options.skipRows) {
+      auto owned = std::make_unique<RowSkipper>(std::move(part), options.chunkSize);
+      skipper = owned.get();
+      part = ZipPartReader(std::move(owned), partName, package->fileName());
+    }
+    stream.emplace(std::move(part), *this);
+  }
+
+  // Rows the skipper passed over count as read: the numbering goes on behind them.
+  void countSkippedRows() {
+    if (skipper != nullptr) lastRow = std::max(lastRow, skipper->lastSkippedRow());
   }
 
   void startElement(std::string_view name, const char** attributes) override {
@@ -145,6 +161,7 @@ struct SheetReader::State : XmlHandler {
   }
 
   void startRow(const char** attributes) {
+    countSkippedRows();
     const char* r = findAttribute(attributes, "r");
     int row = 0;
     if (r != nullptr) {
@@ -224,25 +241,30 @@ struct SheetReader::State : XmlHandler {
 
   void endSheetData() {
     // The parse goes on to the end of the part, which is short after the cells: reaching it
-    // lets libzip check the part's checksum and expat the rest of the XML.
+    // lets the part's checksum be checked and expat the rest of the XML.
     inSheetData = false;
     sheetDone = true;
+    countSkippedRows();
   }
 
   // Scans forward until a row numbered at least `row` has been collected or the sheet ends.
   void scanTo(int row) {
     targetRow = row;
+    if (skipper != nullptr) skipper->setTargetRow(row);
     while (!sheetDone && lastRow < row) {
       if (!stream->parse()) {
         sheetDone = true;  // a part without </sheetData> would not be well-formed
       }
+      countSkippedRows();
       if (cachedRow >= row) break;
     }
   }
 };
 
-SheetReader::SheetReader(const ZipPackage& package, std::string partName, std::string sheetName)
+SheetReader::SheetReader(const ZipPackage& package, std::string partName, std::string sheetName,
+                         SheetReaderOptions options)
     : state_(std::make_unique<State>()) {
+  state_->options = options;
   state_->package = &package;
   state_->partName = std::move(partName);
   state_->sheetName = std::move(sheetName);
@@ -267,6 +289,7 @@ const std::vector<RawCell>& SheetReader::row(int row) {
 }
 
 void SheetReader::close() {
+  state_->skipper = nullptr;
   state_->stream.reset();
   state_->closed = true;
 }

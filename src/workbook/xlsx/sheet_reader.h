@@ -38,10 +38,17 @@ struct RawCell {
   std::string text;       // the <v> text, or the inline string's <t> runs (escapes not decoded)
 };
 
+// How the sheet is read: the defaults are for real use; tests change them to compare.
+struct SheetReaderOptions {
+  bool skipRows = true;               // rows before the wanted one pass the parser by (RowSkipper)
+  std::size_t chunkSize = 64 * 1024;  // bytes the row skipper draws from the part at a time
+};
+
 class SheetReader {
  public:
   // `sheetName` and the package's file name go into failure descriptions.
-  SheetReader(const ZipPackage& package, std::string partName, std::string sheetName);
+  SheetReader(const ZipPackage& package, std::string partName, std::string sheetName,
+              SheetReaderOptions options = {});
   SheetReader(SheetReader&&) noexcept;
   SheetReader& operator=(SheetReader&&) noexcept;
   ~SheetReader();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "workbook/failure.h"
+#include "workbook/xlsx/part_inflater.h"
 
 namespace quenbrax::xlsx {
 
@@ -45,8 +46,13 @@ std::string partKey(std::string_view partName) {
 ZipPartReader::ZipPartReader(zip_file* file, std::string partName, std::string fileName)
     : file_(file), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
 
+ZipPartReader::ZipPartReader(std::unique_ptr<PartSource> source, std::string partName,
+                             std::string fileName)
+    : source_(std::move(source)), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
+
 ZipPartReader::ZipPartReader(ZipPartReader&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
+      source_(std::move(other.source_)),
       partName_(std::move(other.partName_)),
       fileName_(std::move(other.fileName_)) {}
 
@@ -54,6 +60,7 @@ ZipPartReader& ZipPartReader::operator=(ZipPartReader&& other) noexcept {
   if (this != &other) {
     if (file_ != nullptr) zip_fclose(file_);
     file_ = std::exchange(other.file_, nullptr);
+    source_ = std::move(other.source_);
     partName_ = std::move(other.partName_);
     fileName_ = std::move(other.fileName_);
   }
@@ -67,6 +74,7 @@ ZipPartReader::~ZipPartReader() {
 }
 
 std::size_t ZipPartReader::read(char* buffer, std::size_t size) {
+  if (source_ != nullptr) return source_->read(buffer, size);
   if (file_ == nullptr) {
     throw Failure(FailureCode::kUnexpected,
                   "Part " + partName_ + " of " + fileName_ + " was read after it had been closed");
@@ -145,6 +153,28 @@ ZipPartReader ZipPackage::openPart(std::string_view partName) const {
   zip_file* file = zip_fopen_index(archive_, found->second, 0);
   if (file == nullptr) damagedPart(name, fileName_, zip_strerror(archive_));
   return ZipPartReader(file, name, fileName_);
+}
+
+ZipPartReader ZipPackage::openLargePart(std::string_view partName) const {
+  const auto found = archive_ == nullptr ? index_.end() : index_.find(partKey(partName));
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  constexpr zip_uint64_t kNeeded =
+      ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  if (found == index_.end() || zip_stat_index(archive_, found->second, 0, &stat) != 0 ||
+      (stat.valid & kNeeded) != kNeeded || stat.encryption_method != ZIP_EM_NONE ||
+      (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)) {
+    return openPart(partName);  // the failures, and the methods only libzip knows
+  }
+  const std::string name(partName);
+  zip_file* file = zip_fopen_index(archive_, found->second, ZIP_FL_COMPRESSED);
+  if (file == nullptr) damagedPart(name, fileName_, zip_strerror(archive_));
+  const auto method = stat.comp_method == ZIP_CM_STORE ? PartInflater::Method::kStored
+                                                       : PartInflater::Method::kDeflated;
+  return ZipPartReader(
+      std::make_unique<PartInflater>(file, method, stat.size, static_cast<std::uint32_t>(stat.crc),
+                                     name, fileName_),
+      name, fileName_);
 }
 
 std::optional<std::string> ZipPackage::readSmallPart(std::string_view partName,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,18 @@ namespace quenbrax::xlsx {
 // The index key of a part name: "/XL\\Workbook.xml" gives "xl/workbook.xml".
 std::string partKey(std::string_view partName);
 
+// Bytes of a part from somewhere other than libzip's own reading: a stage that passes on only
+// some of another reader's bytes, for example. read() behaves as ZipPartReader::read.
+class PartSource {
+ public:
+  virtual ~PartSource() = default;
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
 class ZipPartReader {
  public:
+  // A reader of part `partName` of `fileName` whose bytes come from `source`, which it owns.
+  ZipPartReader(std::unique_ptr<PartSource> source, std::string partName, std::string fileName);
   ZipPartReader(ZipPartReader&& other) noexcept;
   ZipPartReader& operator=(ZipPartReader&& other) noexcept;
   ZipPartReader(const ZipPartReader&) = delete;
@@ -41,6 +52,7 @@ class ZipPartReader {
   ZipPartReader(zip_file* file, std::string partName, std::string fileName);
 
   zip_file* file_ = nullptr;
+  std::unique_ptr<PartSource> source_;  // instead of file_, when set
   std::string partName_;
   std::string fileName_;
 };
@@ -61,6 +73,9 @@ class ZipPackage {
   // Opens the part for reading. Fails with kMalformedWorkbook when there is no such part or it
   // cannot be opened (an unsupported compression method, for example).
   ZipPartReader openPart(std::string_view partName) const;
+  // As openPart, for a part that may be large (the sheet): a stored or deflated member is read
+  // through PartInflater, which costs less per byte than libzip's reading; others as openPart.
+  ZipPartReader openLargePart(std::string_view partName) const;
   // The whole content of a small part, at most `limit` bytes (longer parts fail with
   // kMalformedWorkbook); nothing when the part is absent.
   std::optional<std::string> readSmallPart(std::string_view partName, std::size_t limit) const;

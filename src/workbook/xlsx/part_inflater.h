@@ -1,0 +1,41 @@
+// One stored or deflated member of the zip package, inflated here rather than by libzip: libzip
+// hands over the member's compressed bytes, zlib inflates them straight into the reader's buffer,
+// and a running CRC-32 is compared with the one the archive states once the member ends. Output
+// beyond the size the archive states is refused as it appears (a member that inflates without
+// bound is a zip bomb), and a member that ends short of it fails too. PartInflater owns the open
+// libzip member and the zlib stream. ZipPackage decides which members it reads (see openPart).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "workbook/xlsx/zip_package.h"
+
+struct zip_file;
+
+namespace quenbrax::xlsx {
+
+class PartInflater final : public PartSource {
+ public:
+  enum class Method { kStored, kDeflated };
+
+  // `file` is the member opened for its compressed bytes (ZIP_FL_COMPRESSED); `size` and `crc`
+  // are what the archive states for its content. The names go into failure descriptions.
+  PartInflater(zip_file* file, Method method, std::uint64_t size, std::uint32_t crc,
+               std::string partName, std::string fileName);
+  ~PartInflater() override;
+  PartInflater(const PartInflater&) = delete;
+  PartInflater& operator=(const PartInflater&) = delete;
+
+  // Up to `size` bytes of the content; 0 at its end. Bad data, a checksum or size that differs
+  // from the stated one, and a failed read fail with kMalformedWorkbook naming the part.
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quenbrax::xlsx
