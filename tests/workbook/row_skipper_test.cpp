@@ -6,6 +6,7 @@
 #include "workbook/xlsx/row_skipper.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -69,16 +70,18 @@ const int kReads[] = {2, 3, 1, 5, 4, 6, 9, 12, 8, 1048576, 3};
 
 // The outcomes of kReads on the sheet part `path`'s sheet.xml, up to and including the first
 // failure (after which a run stops).
-std::vector<std::string> readAll(const std::filesystem::path& path,
-                                 const SheetReaderOptions& options) {
+std::vector<std::string> readAll(
+    const std::filesystem::path& path, const SheetReaderOptions& options,
+    const std::string& part = "xl/sheet.xml",
+    const std::vector<int>& reads = std::vector<int>(std::begin(kReads), std::end(kReads))) {
   std::vector<std::string> outcomes;
   ZipPackage package = ZipPackage::open(path);
-  SheetReader reader(package, "xl/sheet.xml", "analize", options);
-  for (const int n : kReads) {
+  SheetReader reader(package, part, "analize", options);
+  for (const int n : reads) {
     try {
       outcomes.push_back(std::to_string(n) + " " + describe(reader.row(n)));
     } catch (const Failure& failure) {
-      const bool namesPart = failure.description().find("xl/sheet.xml") != std::string::npos;
+      const bool namesPart = failure.description().find(part) != std::string::npos;
       outcomes.push_back(std::to_string(n) + " failure " + std::to_string(failure.number()) +
                          (namesPart ? "" : " (part not named)"));
       break;
@@ -258,6 +261,43 @@ TEST(RowSkipperTest, ReadsEverySheetAsTheParserAloneDoes) {
       }
     }
   }
+}
+
+// The worksheets of the real workbooks saved by other programs read alike with and without the
+// skipper, row by row and out of order.
+TEST(RowSkipperTest, ReadsTheSampleWorkbooksAsTheParserAloneDoes) {
+  const std::filesystem::path samples = testing::samplesDir();
+  if (samples.empty()) GTEST_SKIP() << "no sample workbooks";
+  std::vector<int> reads;
+  for (int n = 1; n <= 40; ++n) reads.push_back(n);
+  for (const int n : {3, 1, 300, 7, 1048576, 2}) reads.push_back(n);
+  int sheets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+    if (entry.path().extension() != ".xlsx") continue;
+    int error = 0;
+    zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) continue;  // the encrypted one is no zip archive
+    std::vector<std::string> parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+      const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+      if (name.find("worksheets/") != std::string::npos &&
+          name.find("_rels") == std::string::npos && name.size() > 4 &&
+          name.substr(name.size() - 4) == ".xml") {
+        parts.push_back(name);
+      }
+    }
+    zip_discard(archive);
+    for (const std::string& part : parts) {
+      ++sheets;
+      const auto reference = readAll(entry.path(), {.skipRows = false}, part, reads);
+      for (const std::size_t chunk : {7, 65536}) {
+        EXPECT_EQ(readAll(entry.path(), {.skipRows = true, .chunkSize = chunk}, part, reads),
+                  reference)
+            << entry.path().filename() << " " << part << ", chunks of " << chunk;
+      }
+    }
+  }
+  EXPECT_GT(sheets, 20);
 }
 
 // Part bytes served from memory, the first read cut short at `firstPiece` bytes.
