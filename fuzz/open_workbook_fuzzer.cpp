@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& path = quenbrax::fuzzing::writeInput(data, size);
   try {
     quenbrax::AnalysisWorkbook workbook = quenbrax::AnalysisWorkbook::open(path);
-    for (const auto [row, column] : {std::pair{1, 1}, {2, 3}, {2, 13}, {1, 2}, {3, 60}, {9, 1}}) {
+    for (const auto& [row, column] : {std::pair{1, 1}, {2, 3}, {2, 13}, {1, 2}, {3, 60}, {9, 1}}) {
       try {
         const quenbrax::CellValue value = workbook.rawCell(row, column);
         (void)value.text();
