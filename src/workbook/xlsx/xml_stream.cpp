@@ -16,6 +16,10 @@ namespace {
 // Separates a namespace URI from the local name in the names expat reports. No local name (an
 // NCName) can hold it, so the local name is whatever follows the last one.
 constexpr char kNamespaceSeparator = '|';
+// Parts are fed to expat in chunks that start small and double up to kChunkSize: a reader that
+// needs only the start of a part (the first shared strings, an early row) inflates little more
+// than that, and a long read soon runs at the full chunk size.
+constexpr int kFirstChunkSize = 4 * 1024;
 constexpr int kChunkSize = 64 * 1024;
 
 constexpr std::string_view kRelationshipNamespaces[] = {
@@ -155,7 +159,8 @@ struct XmlStream::Impl {
 
   ZipPartReader part;
   XmlHandler* handler;
-  std::size_t fed = 0;  // bytes given to expat so far
+  std::size_t fed = 0;                      // bytes given to expat so far
+  std::size_t chunkSize = kFirstChunkSize;  // the size of the next chunk
   XML_Parser parser = nullptr;
   int depth = 0;
   std::exception_ptr failure;
@@ -190,7 +195,8 @@ bool XmlStream::parse() {
       self.refuse("holds a tag, comment or processing instruction longer than " +
                   std::to_string(kMaxXmlTokenBytes / (1024 * 1024)) + " MiB");
     }
-    const std::size_t chunk = std::max<std::size_t>(kChunkSize, pending);
+    const std::size_t chunk = std::max<std::size_t>(self.chunkSize, pending);
+    self.chunkSize = std::min<std::size_t>(self.chunkSize * 2, kChunkSize);
     void* buffer = XML_GetBuffer(self.parser, static_cast<int>(chunk));
     if (buffer == nullptr) {
       throw Failure(FailureCode::kUnexpected, "Out of memory while reading part " +
