@@ -190,9 +190,9 @@ void check(lxw_error error, const char* what) {
 
 }  // namespace
 
-std::span<const BenchWorkbookSpec> benchWorkbooks() {
+std::span<const BenchWorkbookShape> benchWorkbooks() {
   // Local, so that it is built before the first use, whichever file's statics use it.
-  static const BenchWorkbookSpec kWorkbooks[] = {
+  static const BenchWorkbookShape kWorkbooks[] = {
       {"analize_1k.xlsx", 1000, false},
       {"analize_10k.xlsx", 10000, false},
       {"analize_100k.xlsx", 100000, false},
@@ -204,20 +204,20 @@ std::span<const BenchWorkbookSpec> benchWorkbooks() {
   return kWorkbooks;
 }
 
-CellValue benchCell(const BenchWorkbookSpec& spec, int row, int column) {
-  if (row < 1 || row > spec.lastRow() || column < 1 || column > kBenchColumns) return {};
+CellValue benchCell(const BenchWorkbookShape& shape, int row, int column) {
+  if (row < 1 || row > shape.lastRow() || column < 1 || column > kBenchColumns) return {};
   if (row == 1) return CellValue::text(title(column));
   return analysisCell(row, column);
 }
 
-void writeBenchWorkbook(const BenchWorkbookSpec& spec, const std::filesystem::path& path) {
+void writeBenchWorkbook(const BenchWorkbookShape& shape, const std::filesystem::path& path) {
   std::filesystem::path partial = path;
   partial += ".partial";
   std::error_code ignored;
   std::filesystem::remove(partial, ignored);
 
   lxw_workbook_options options{};
-  options.constant_memory = spec.sharedStrings ? LXW_FALSE : LXW_TRUE;
+  options.constant_memory = shape.sharedStrings ? LXW_FALSE : LXW_TRUE;
   const std::string partialName = partial.string();
   lxw_workbook* workbook = workbook_new_opt(partialName.c_str(), &options);
   if (workbook == nullptr) throw std::runtime_error("cannot start workbook " + partialName);
@@ -229,9 +229,9 @@ void writeBenchWorkbook(const BenchWorkbookSpec& spec, const std::filesystem::pa
 
   try {
     if (sheet == nullptr) throw std::runtime_error("cannot add the sheet to " + partialName);
-    for (int row = 1; row <= spec.lastRow(); ++row) {
+    for (int row = 1; row <= shape.lastRow(); ++row) {
       for (int column = 1; column <= kBenchColumns; ++column) {
-        const CellValue value = benchCell(spec, row, column);
+        const CellValue value = benchCell(shape, row, column);
         const auto rowIndex = static_cast<lxw_row_t>(row - 1);
         const auto columnIndex = static_cast<lxw_col_t>(column - 1);
         switch (value.kind()) {

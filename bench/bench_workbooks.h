@@ -15,7 +15,7 @@ namespace quenbrax::bench {
 
 inline constexpr int kBenchColumns = 118;  // every column the analysis sheet layout defines
 
-struct BenchWorkbookSpec {
+struct BenchWorkbookShape {
   std::string fileName;  // for example "analize_1k.xlsx"
   int dataRows;          // analysis rows below the header row 1
   // true: libxlsxwriter's normal mode, whose texts go to the shared-strings table (names and
@@ -26,17 +26,17 @@ struct BenchWorkbookSpec {
 };
 
 // The workbooks the benchmark measures, smallest first; the first is the reference size.
-std::span<const BenchWorkbookSpec> benchWorkbooks();
+std::span<const BenchWorkbookShape> benchWorkbooks();
 
 // The value the model puts at a 1-based row and column: row 1 holds the column titles, rows 2 to
 // lastRow the analyses; anything outside the sheet's rows and columns is empty. Numbers are short
 // decimals; dates are serials in the 1900 date system.
-CellValue benchCell(const BenchWorkbookSpec& spec, int row, int column);
+CellValue benchCell(const BenchWorkbookShape& shape, int row, int column);
 
-// Writes the workbook for `spec` at `path` (its only sheet is "analize"), through a temporary
+// Writes the workbook for `shape` at `path` (its only sheet is "analize"), through a temporary
 // name in the same folder that is renamed when the file is complete, so an interrupted run leaves
 // no workbook that looks finished. Throws std::runtime_error when libxlsxwriter or the file
 // system fails.
-void writeBenchWorkbook(const BenchWorkbookSpec& spec, const std::filesystem::path& path);
+void writeBenchWorkbook(const BenchWorkbookShape& shape, const std::filesystem::path& path);
 
 }  // namespace quenbrax::bench

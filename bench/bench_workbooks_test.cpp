@@ -22,8 +22,8 @@ namespace {
 
 using testing::TempDir;
 
-const BenchWorkbookSpec kInline = benchWorkbooks().front();  // the 1,000-row reference workbook
-const BenchWorkbookSpec kShared{"analize_1k_sst.xlsx", 1000, true};
+const BenchWorkbookShape kInline = benchWorkbooks().front();  // the 1,000-row reference workbook
+const BenchWorkbookShape kShared{"analize_1k_sst.xlsx", 1000, true};
 
 class CollectingSink : public LineSink {
  public:
@@ -59,8 +59,8 @@ class BenchWorkbookTest : public ::testing::Test {
     delete folder_;
     folder_ = nullptr;
   }
-  static std::filesystem::path pathOf(const BenchWorkbookSpec& spec) {
-    return *folder_ / spec.fileName;
+  static std::filesystem::path pathOf(const BenchWorkbookShape& shape) {
+    return *folder_ / shape.fileName;
   }
   static TempDir* folder_;
 };
@@ -117,12 +117,12 @@ TEST_F(BenchWorkbookTest, ReaderGivesTheModelsCellsAcrossTheSheet) {
   // Rows read in order and out of order (the last row, then row 12 again), on both variants.
   const int lastRow = kInline.lastRow();
   const std::vector<int> rows = {1, 2, 12, 500, lastRow, 12, lastRow + 1};
-  for (const BenchWorkbookSpec* spec : {&kInline, &kShared}) {
-    SCOPED_TRACE(spec->fileName);
-    auto workbook = AnalysisWorkbook::open(pathOf(*spec));
+  for (const BenchWorkbookShape* shape : {&kInline, &kShared}) {
+    SCOPED_TRACE(shape->fileName);
+    auto workbook = AnalysisWorkbook::open(pathOf(*shape));
     for (const int row : rows) {
       for (int column = 1; column <= kBenchColumns + 1; ++column) {
-        ASSERT_EQ(workbook.cell(row, column), benchCell(*spec, row, column))
+        ASSERT_EQ(workbook.cell(row, column), benchCell(*shape, row, column))
             << cellReference(row, column);
       }
     }
@@ -131,9 +131,9 @@ TEST_F(BenchWorkbookTest, ReaderGivesTheModelsCellsAcrossTheSheet) {
 }
 
 TEST_F(BenchWorkbookTest, Row12ConvertsToTheLinesOfItsFilledMappedCells) {
-  for (const BenchWorkbookSpec* spec : {&kInline, &kShared}) {
-    SCOPED_TRACE(spec->fileName);
-    auto workbook = AnalysisWorkbook::open(pathOf(*spec));
+  for (const BenchWorkbookShape* shape : {&kInline, &kShared}) {
+    SCOPED_TRACE(shape->fileName);
+    auto workbook = AnalysisWorkbook::open(pathOf(*shape));
     CollectingSink sink;
     SolutionInputWriter::write(sink, workbook, 12);
     workbook.close();
@@ -141,7 +141,7 @@ TEST_F(BenchWorkbookTest, Row12ConvertsToTheLinesOfItsFilledMappedCells) {
     auto mappedLines = [&](ColumnGroup group) {
       std::vector<std::string> lines;
       for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
-        const CellValue value = benchCell(*spec, 12, entry.column);
+        const CellValue value = benchCell(*shape, 12, entry.column);
         if (value.isFilled()) {
           lines.push_back(std::string(entry.prefix) + value.text() + std::string(entry.suffix));
         }

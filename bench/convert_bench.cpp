@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using quenbrax::bench::BenchWorkbookSpec;
+using quenbrax::bench::BenchWorkbookShape;
 
 constexpr const char* kSheetEntry = "xl/worksheets/sheet1.xml";  // where libxlsxwriter puts it
 constexpr const char* kSharedStringsEntry = "xl/sharedStrings.xml";
@@ -59,7 +59,7 @@ struct Options {
 };
 
 struct Row {
-  const BenchWorkbookSpec* spec = nullptr;
+  const BenchWorkbookShape* shape = nullptr;
   double sizeMB = 0;
   std::optional<double> earlyMs, lastMs, inflateEarlyMs, inflateSheetMs, inflateStringsMs;
   std::optional<double> peakMB;
@@ -87,12 +87,12 @@ double medianMs(int runs, const std::function<void()>& work) {
 
 // Converts `row` in-process as a run does (open, write, close) and checks the identifier line
 // against the model.
-void convertRow(const fs::path& path, const BenchWorkbookSpec& spec, int row, Row& result) {
+void convertRow(const fs::path& path, const BenchWorkbookShape& shape, int row, Row& result) {
   auto workbook = quenbrax::AnalysisWorkbook::open(path);
   DiscardingSink sink;
   quenbrax::SolutionInputWriter::write(sink, workbook, row);
   workbook.close();
-  const std::string expected = "# ID: " + quenbrax::bench::benchCell(spec, row, 3).rawText() + " ";
+  const std::string expected = "# ID: " + quenbrax::bench::benchCell(shape, row, 3).rawText() + " ";
   if (sink.idLine() != expected) {
     result.contentOk = false;
     result.notes.push_back("row " + std::to_string(row) + ": identifier line \"" + sink.idLine() +
@@ -112,16 +112,16 @@ void measurePeakMemory(const Options& options, const fs::path& path, Row& result
   // quenbrax-convert writes its output next to the workbook and never replaces a file, so it
   // runs on a link to the workbook in a folder of its own, removed afterwards.
   const fs::path folder = fs::absolute(options.folder) /
-                          ("rss-run-" + std::to_string(getpid()) + "-" + result.spec->fileName);
+                          ("rss-run-" + std::to_string(getpid()) + "-" + result.shape->fileName);
   fs::remove_all(folder);
   fs::create_directory(folder);
-  const fs::path workbook = folder / result.spec->fileName;
+  const fs::path workbook = folder / result.shape->fileName;
   std::error_code linkError;
   fs::create_hard_link(path, workbook, linkError);
   if (linkError) fs::copy_file(path, workbook);
   const fs::path log = folder / "convert.log";
   const auto child = quenbrax::bench::runChild(
-      options.convertProgram, {workbook.string(), std::to_string(result.spec->lastRow())}, folder,
+      options.convertProgram, {workbook.string(), std::to_string(result.shape->lastRow())}, folder,
       log);
   if (child.exited && child.exitCode == 0) {
     result.peakMB = static_cast<double>(child.peakResidentKiB) / 1024;
@@ -147,7 +147,7 @@ void attempt(Row& result, const char* what, const std::function<void()>& step) {
 }
 
 void measureTimes(const Options& options, const fs::path& path, Row& result) {
-  const BenchWorkbookSpec& spec = *result.spec;
+  const BenchWorkbookShape& shape = *result.shape;
   warmPageCache(path);
   attempt(result, "inflate to row 12", [&] {
     bool found = true;
@@ -160,14 +160,14 @@ void measureTimes(const Options& options, const fs::path& path, Row& result) {
     result.inflateSheetMs =
         medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSheetEntry); });
   });
-  if (spec.sharedStrings) {
+  if (shape.sharedStrings) {
     attempt(result, "inflate shared strings", [&] {
       result.inflateStringsMs =
           medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSharedStringsEntry); });
     });
   }
   attempt(result, "convert row 12", [&] {
-    convertRow(path, spec, kEarlyRow, result);  // untimed: checks the content once
+    convertRow(path, shape, kEarlyRow, result);  // untimed: checks the content once
     result.earlyMs = medianMs(options.runs, [&] {
       auto workbook = quenbrax::AnalysisWorkbook::open(path);
       DiscardingSink sink;
@@ -176,11 +176,11 @@ void measureTimes(const Options& options, const fs::path& path, Row& result) {
     });
   });
   attempt(result, "convert last row", [&] {
-    convertRow(path, spec, spec.lastRow(), result);
+    convertRow(path, shape, shape.lastRow(), result);
     result.lastMs = medianMs(options.runs, [&] {
       auto workbook = quenbrax::AnalysisWorkbook::open(path);
       DiscardingSink sink;
-      quenbrax::SolutionInputWriter::write(sink, workbook, spec.lastRow());
+      quenbrax::SolutionInputWriter::write(sink, workbook, shape.lastRow());
       workbook.close();
     });
   });
@@ -204,12 +204,12 @@ void printTable(const std::vector<Row>& rows) {
               "last/infl", "peak MB", "ok");
   // Row 12 is compared with its cost on the reference (smallest) workbook, when that was measured.
   const bool haveReference =
-      !rows.empty() && rows.front().spec == &quenbrax::bench::benchWorkbooks().front();
+      !rows.empty() && rows.front().shape == &quenbrax::bench::benchWorkbooks().front();
   std::optional<double> reference;
   if (haveReference) reference = rows.front().earlyMs;
   for (const Row& row : rows) {
     std::printf("%-22s %7d %8.1f %10s %10s %10s %10s %10s %8s %9s %8s %5s\n",
-                row.spec->fileName.c_str(), row.spec->dataRows, row.sizeMB,
+                row.shape->fileName.c_str(), row.shape->dataRows, row.sizeMB,
                 cell(row.earlyMs, "%.3f").c_str(), cell(row.lastMs, "%.1f").c_str(),
                 cell(row.inflateEarlyMs, "%.3f").c_str(), cell(row.inflateSheetMs, "%.1f").c_str(),
                 cell(row.inflateStringsMs, "%.1f").c_str(),
@@ -219,7 +219,7 @@ void printTable(const std::vector<Row>& rows) {
   }
   for (const Row& row : rows) {
     for (const std::string& note : row.notes) {
-      std::printf("note: %s: %s\n", row.spec->fileName.c_str(), note.c_str());
+      std::printf("note: %s: %s\n", row.shape->fileName.c_str(), note.c_str());
     }
   }
 }
@@ -257,16 +257,16 @@ int main(int argc, char** argv) {
   if (options.folder.empty()) return usage();
 
   std::vector<Row> rows;
-  for (const BenchWorkbookSpec& spec : quenbrax::bench::benchWorkbooks()) {
-    if (!options.only.empty() && spec.fileName != options.only) continue;
-    const fs::path path = options.folder / spec.fileName;
+  for (const BenchWorkbookShape& shape : quenbrax::bench::benchWorkbooks()) {
+    if (!options.only.empty() && shape.fileName != options.only) continue;
+    const fs::path path = options.folder / shape.fileName;
     if (!fs::exists(path)) {
       std::fprintf(stderr, "missing %s (run make_bench_workbooks first); skipped\n",
                    path.string().c_str());
       continue;
     }
     Row row;
-    row.spec = &spec;
+    row.shape = &shape;
     row.sizeMB = static_cast<double>(fs::file_size(path)) / 1e6;
     rows.push_back(row);
   }
@@ -284,13 +284,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (Row& row : rows) {
       attempt(row, "peak memory",
-              [&] { measurePeakMemory(options, options.folder / row.spec->fileName, row); });
-      std::fprintf(stderr, "peak memory measured: %s\n", row.spec->fileName.c_str());
+              [&] { measurePeakMemory(options, options.folder / row.shape->fileName, row); });
+      std::fprintf(stderr, "peak memory measured: %s\n", row.shape->fileName.c_str());
     }
   }
   for (Row& row : rows) {
-    measureTimes(options, options.folder / row.spec->fileName, row);
-    std::fprintf(stderr, "timed: %s\n", row.spec->fileName.c_str());
+    measureTimes(options, options.folder / row.shape->fileName, row);
+    std::fprintf(stderr, "timed: %s\n", row.shape->fileName.c_str());
   }
   printTable(rows);
   return 0;

@@ -19,16 +19,16 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   try {
     std::filesystem::create_directories(folder);
-    for (const auto& spec : quenbrax::bench::benchWorkbooks()) {
-      const std::filesystem::path path = folder / spec.fileName;
+    for (const auto& shape : quenbrax::bench::benchWorkbooks()) {
+      const std::filesystem::path path = folder / shape.fileName;
       if (std::filesystem::exists(path)) {
         std::printf("kept     %s\n", path.string().c_str());
         continue;
       }
       const auto start = std::chrono::steady_clock::now();
-      quenbrax::bench::writeBenchWorkbook(spec, path);
+      quenbrax::bench::writeBenchWorkbook(shape, path);
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      std::printf("written  %s (%d rows, %.1f MB, %.1f s)\n", path.string().c_str(), spec.dataRows,
+      std::printf("written  %s (%d rows, %.1f MB, %.1f s)\n", path.string().c_str(), shape.dataRows,
                   static_cast<double>(std::filesystem::file_size(path)) / 1e6, took.count());
       std::fflush(stdout);
     }
