@@ -12,7 +12,7 @@
 #include <string>
 
 #include "conversion/file_system.h"
-#include "workbook/failure.h"
+#include "conversion/file_system_failures.h"
 
 namespace quenbrax {
 
@@ -44,9 +44,7 @@ class PosixHeldFile : public HeldFile {
     const int fd = fd_;
     fd_ = -1;
     if (const int error = closeDescriptor(fd); error != 0) {
-      throw Failure(
-          FailureCode::kWorkbookNotReadable,
-          "Closing the workbook file " + pathText(path_) + " failed: " + errorText(error) + ".");
+      failWorkbookClose(path_, errorText(error));
     }
   }
 
@@ -115,11 +113,7 @@ class PosixWritableFile : public WritableFile {
   }
 
   [[noreturn]] void fail(const char* action, int error) {
-    throw Failure(FailureCode::kOutputWriteFailed,
-                  std::string(action) + " the output file " + pathText(path_) +
-                      " failed: " + errorText(error) +
-                      ". The file holds only part of the solution input; make room or choose "
-                      "another folder and convert the row again.");
+    failOutputWrite(action, path_, errorText(error));
   }
 
   int fd_;
@@ -152,16 +146,17 @@ class PosixFileSystem : public FileSystem {
     do {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) failNotReadable(path, std::strerror(errno));
+    if (fd < 0) failWorkbookNotReadable(path, std::strerror(errno));
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
       const int error = errno;
       ::close(fd);
-      failNotReadable(path, std::strerror(error));
+      failWorkbookNotReadable(path, std::strerror(error));
     }
     if (!S_ISREG(status.st_mode)) {
       ::close(fd);
-      failNotReadable(path, S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file");
+      failWorkbookNotReadable(path,
+                              S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file");
     }
     return std::make_unique<PosixHeldFile>(fd, path);
   }
@@ -172,11 +167,7 @@ class PosixFileSystem : public FileSystem {
       fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-      throw Failure(FailureCode::kOutputNotCreated,
-                    "The output file " + pathText(path) +
-                        " cannot be created: " + errorText(errno) +
-                        ". Put the workbook in a folder where you may write and convert it "
-                        "again.");
+      failOutputNotCreated(path, errorText(errno));
     }
     return std::make_unique<PosixWritableFile>(fd, path);
   }
@@ -210,14 +201,6 @@ class PosixFileSystem : public FileSystem {
 #else
     return linkThenUnlink(from.c_str(), to.c_str());
 #endif
-  }
-
- private:
-  [[noreturn]] static void failNotReadable(const std::filesystem::path& path,
-                                           const std::string& reason) {
-    throw Failure(FailureCode::kWorkbookNotReadable,
-                  "The workbook " + pathText(path) + " cannot be opened for reading: " + reason +
-                      ". Choose an existing .xlsx file.");
   }
 };
 

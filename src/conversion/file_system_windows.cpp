@@ -7,7 +7,7 @@
 #include <string>
 
 #include "conversion/file_system.h"
-#include "workbook/failure.h"
+#include "conversion/file_system_failures.h"
 
 namespace quenbrax {
 
@@ -42,9 +42,7 @@ class WindowsHeldFile : public HeldFile {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle)) {
-      throw Failure(FailureCode::kWorkbookNotReadable,
-                    "Closing the workbook file " + pathText(path_) +
-                        " failed: " + errorText(GetLastError()) + ".");
+      failWorkbookClose(path_, errorText(GetLastError()));
     }
   }
 
@@ -87,11 +85,7 @@ class WindowsWritableFile : public WritableFile {
 
  private:
   [[noreturn]] void fail(const char* action, DWORD error) {
-    throw Failure(FailureCode::kOutputWriteFailed,
-                  std::string(action) + " the output file " + pathText(path_) +
-                      " failed: " + errorText(error) +
-                      ". The file holds only part of the solution input; make room or choose "
-                      "another folder and convert the row again.");
+    failOutputWrite(action, path_, errorText(error));
   }
 
   HANDLE handle_;
@@ -110,10 +104,10 @@ class WindowsFileSystem : public FileSystem {
     const HANDLE handle =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) failNotReadable(path, errorText(GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) failWorkbookNotReadable(path, errorText(GetLastError()));
     if (GetFileType(handle) != FILE_TYPE_DISK) {
       CloseHandle(handle);
-      failNotReadable(path, "it is not a file");
+      failWorkbookNotReadable(path, "it is not a file");
     }
     return std::make_unique<WindowsHeldFile>(handle, path);
   }
@@ -122,11 +116,7 @@ class WindowsFileSystem : public FileSystem {
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      throw Failure(FailureCode::kOutputNotCreated,
-                    "The output file " + pathText(path) +
-                        " cannot be created: " + errorText(GetLastError()) +
-                        ". Put the workbook in a folder where you may write and convert it "
-                        "again.");
+      failOutputNotCreated(path, errorText(GetLastError()));
     }
     return std::make_unique<WindowsWritableFile>(handle, path);
   }
@@ -148,14 +138,6 @@ class WindowsFileSystem : public FileSystem {
       return RenameResult::kTargetExists;
     }
     return RenameResult::kRefused;
-  }
-
- private:
-  [[noreturn]] static void failNotReadable(const std::filesystem::path& path,
-                                           const std::string& reason) {
-    throw Failure(FailureCode::kWorkbookNotReadable,
-                  "The workbook " + pathText(path) + " cannot be opened for reading: " + reason +
-                      ". Choose an existing .xlsx file.");
   }
 };
 

@@ -1,0 +1,22 @@
+// The failures that every platform's file system reports, worded once: each names the file, the
+// platform's reason, and what the user can do.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quenbrax {
+
+// kWorkbookNotReadable: the workbook cannot be opened for reading (step 2).
+[[noreturn]] void failWorkbookNotReadable(const std::filesystem::path& path,
+                                          const std::string& reason);
+// kWorkbookNotReadable: closing the held workbook file failed (step 10).
+[[noreturn]] void failWorkbookClose(const std::filesystem::path& path, const std::string& reason);
+// kOutputNotCreated: the output file cannot be created (step 5).
+[[noreturn]] void failOutputNotCreated(const std::filesystem::path& path,
+                                       const std::string& reason);
+// kOutputWriteFailed: `action` ("Writing", "Closing") the output file failed.
+[[noreturn]] void failOutputWrite(const char* action, const std::filesystem::path& path,
+                                  const std::string& reason);
+
+}  // namespace quenbrax
