@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "workbook/analysis_workbook.h"
@@ -190,9 +191,11 @@ RowSkipper::Markup RowSkipper::passMarkup() {
   std::size_t from = pos_ + start.size();
   if (markupStart_ == pos_) from = std::max(from, markupSearched_ - (terminator.size() - 1));
   if (from <= end_) {
-    const void* found = memmem(data + from, end_ - from, terminator.data(), terminator.size());
-    if (found != nullptr) {
-      pos_ = static_cast<std::size_t>(static_cast<const char*>(found) - data) + terminator.size();
+    // Comments and CDATA between cells are rare and short; a plain search is enough (and
+    // portable, unlike memmem).
+    const std::size_t found = std::string_view(data, end_).find(terminator, from);
+    if (found != std::string_view::npos) {
+      pos_ = found + terminator.size();
       markupStart_ = kNone;
       return Markup::kPassed;
     }
