@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "xlsx_fixture.h"
-
-extern char** environ;
 
 namespace quenbrax {
 namespace {
@@ -22,50 +17,13 @@ using testing::TempDir;
 using testing::writeFile;
 using testing::XlsxFixture;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::ChildOutcome;
 
-// Runs quenbrax-convert with `arguments` in the folder `workingDir`, its standard output and
-// error going to files there.
+// Runs quenbrax-convert with `arguments` in the folder `workingDir`; its standard output and
+// error go to files in `scratch`.
 Outcome runConvert(const std::vector<std::string>& arguments,
                    const std::filesystem::path& workingDir, const std::filesystem::path& scratch) {
-  const std::filesystem::path outPath = scratch / "stdout.txt";
-  const std::filesystem::path errPath = scratch / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<std::string> argv = {QUENBRAX_CONVERT_PATH};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> pointers;
-  for (std::string& argument : argv) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-
-  // The child inherits the working folder; set it for the spawn and restore it.
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(workingDir);
-  pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-  std::filesystem::current_path(previous);
-  posix_spawn_file_actions_destroy(&actions);
-  Outcome outcome;
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return outcome;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = readFile(outPath);
-  outcome.err = readFile(errPath);
-  return outcome;
+  return testing::runChild(QUENBRAX_CONVERT_PATH, arguments, workingDir, scratch);
 }
 
 void writeExample(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
-// Runs quenbrax-convert as a child process, the way a user runs it, and reports what came of it:
-// the exit status, the standard error text and the child's peak resident memory. A limit on the
+// Runs a program (quenbrax-convert, in the tests) as a child process, the way a user runs it, and
+// reports what came of it: the exit status, the standard output and error texts and the child's
+// peak resident memory. A limit on the
 // size of files the child may write can be set (writes past it then fail with EFBIG rather than
 // killing the child), so that a write that fails midway can be tried on the real file system.
 #pragma once
