@@ -205,6 +205,16 @@ RowSkipper::Markup RowSkipper::passMarkup() {
   return end_ - pos_ > kMaxSkippedTokenBytes ? Markup::kUnknown : Markup::kMore;
 }
 
+std::optional<RowSkipper::Step> RowSkipper::passMarkupOrHandOver() {
+  const Markup markup = passMarkup();
+  if (markup == Markup::kMore) return Step::kMore;
+  if (markup == Markup::kUnknown) {
+    passThroughFrom(keepFrom_);
+    return Step::kDone;
+  }
+  return std::nullopt;
+}
+
 RowSkipper::Step RowSkipper::scanPrologue() {
   const char* data = buffer_.data();
   if (pos_ == 0 && emitted_ == 0) {
@@ -302,12 +312,7 @@ RowSkipper::Step RowSkipper::scanBetweenRows() {
     if (end_ - pos_ < 2) return Step::kMore;
     const char c = data[pos_ + 1];
     if (c == '!' || c == '?') {
-      const Markup markup = passMarkup();
-      if (markup == Markup::kMore) return Step::kMore;
-      if (markup == Markup::kUnknown) {
-        passThroughFrom(keepFrom_);
-        return Step::kDone;
-      }
+      if (const std::optional<Step> step = passMarkupOrHandOver()) return *step;
       continue;
     }
     // "<" prefix "row" or "</" prefix "sheetData", each followed by what may end a name.
@@ -482,12 +487,7 @@ RowSkipper::Step RowSkipper::scanRow() {
       default: {  // '!' or '?'
         if (hit == keepFrom_ || data[hit - 1] != '<') break;
         pos_ = hit - 1;
-        const Markup markup = passMarkup();
-        if (markup == Markup::kMore) return Step::kMore;
-        if (markup == Markup::kUnknown) {
-          passThroughFrom(keepFrom_);
-          return Step::kDone;
-        }
+        if (const std::optional<Step> step = passMarkupOrHandOver()) return *step;
         continue;
       }
     }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,9 @@ class RowSkipper final : public PartSource {
   // past it, or asks for more, or gives up.
   enum class Markup { kPassed, kMore, kUnknown };
   Markup passMarkup();
+  // passMarkup(), and when the scan cannot vouch for the markup, everything from keepFrom_ on to
+  // the parser: the step to return, or nothing when the markup was passed over.
+  std::optional<Step> passMarkupOrHandOver();
   // The start tag of a row at pos_: reads its number and decides what becomes of it.
   Step startRow(std::size_t nameEnd);
   void endRow(std::size_t end);
