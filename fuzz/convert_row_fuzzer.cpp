@@ -8,7 +8,7 @@
 #include "conversion/solution_input_writer.h"
 #include "fuzz_input_file.h"
 #include "workbook/analysis_workbook.h"
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "fuzz_input_file.h"
 #include "workbook/analysis_workbook.h"
-#include "workbook/failure.h"
+#include "failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto& path = quenbrax::fuzzing::writeInput(data, size);

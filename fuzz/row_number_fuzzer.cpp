@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "conversion/row_number.h"
-#include "workbook/failure.h"
+#include "failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

@@ -10,7 +10,7 @@
 #include "conversion/row_number.h"
 #include "conversion/solution_input_writer.h"
 #include "workbook/analysis_workbook.h"
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax {
 

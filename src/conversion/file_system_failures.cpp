@@ -1,7 +1,7 @@
 #include "conversion/file_system_failures.h"
 
 #include "conversion/file_system.h"
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "conversion/file_system.h"
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "workbook/failure.h"
+#include "failure.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/date_serial.h"
 #include "workbook/xlsx/ooxml_text.h"

@@ -11,7 +11,7 @@
 
 #include "conversion/file_system.h"
 #include "workbook/cell_source.h"
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax::testing {
 

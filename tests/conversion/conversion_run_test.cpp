@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "conversion_fakes.h"
-#include "workbook/failure.h"
+#include "failure.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {

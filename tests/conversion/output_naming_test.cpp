@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax {
 namespace {

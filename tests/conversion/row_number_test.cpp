@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "workbook/analysis_workbook.h"
-#include "workbook/failure.h"
+#include "failure.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {

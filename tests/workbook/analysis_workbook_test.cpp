@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/failure.h"
+#include "failure.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 

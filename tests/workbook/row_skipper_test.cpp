@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/failure.h"
+#include "failure.h"
 #include "workbook/xlsx/sheet_reader.h"
 #include "workbook/xlsx/zip_package.h"
 #include "xlsx_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "workbook/analysis_workbook.h"
-#include "workbook/failure.h"
+#include "failure.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {

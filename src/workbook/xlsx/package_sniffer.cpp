@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax::xlsx {
 

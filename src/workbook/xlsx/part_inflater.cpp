@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax::xlsx {
 

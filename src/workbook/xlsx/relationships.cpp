@@ -1,6 +1,6 @@
 #include "workbook/xlsx/relationships.h"
 
-#include "workbook/failure.h"
+#include "failure.h"
 #include "workbook/xlsx/xml_stream.h"
 
 namespace quenbrax::xlsx {

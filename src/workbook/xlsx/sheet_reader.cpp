@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "workbook/analysis_workbook.h"
-#include "workbook/failure.h"
+#include "failure.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/row_skipper.h"

@@ -7,7 +7,7 @@
 #include <exception>
 #include <utility>
 
-#include "workbook/failure.h"
+#include "failure.h"
 
 namespace quenbrax::xlsx {
 

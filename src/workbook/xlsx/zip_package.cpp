@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "workbook/failure.h"
+#include "failure.h"
 #include "workbook/xlsx/part_inflater.h"
 
 namespace quenbrax::xlsx {
