@@ -11,21 +11,21 @@ namespace quenbrax {
 
 // Stable failure numbers; the README lists them. Never renumber an existing entry.
 enum class FailureCode : int {
-  kNoWorkbookChosen = 1,     // the file dialog gave no path (Cancel)
-  kWorkbookNotReadable = 2,  // the path names no file that can be opened for reading
-  kNotAWorkbook = 10,        // not an .xlsx/.xlsm package, or a damaged one
-  kPasswordProtected = 11,   // an encrypted workbook (OLE container with EncryptedPackage)
-  kUnsupportedFormat = 12,   // a legacy .xls, an OpenDocument .ods and the like
-  kSheetNotFound = 13,       // the workbook has no sheet "analize"
-  kMalformedWorkbook = 14,   // a part of the package breaks the format
-  kCellHoldsError = 15,      // a mapped cell holds an error value such as #N/A
-  kCellOutOfRange = 16,      // a row or column outside what a worksheet allows
-  kCellTextTooLong = 17,     // a cell text beyond the reader's limit
-  kPathTooShort = 20,        // the workbook path is too short to form the output path
-  kOutputNotCreated = 21,    // the output file cannot be created
-  kOutputWriteFailed = 22,   // writing or closing the output file failed
-  kRowNumberOutOfRange = 30, // the typed row is outside the 32-bit signed range
-  kUnexpected = 99,          // anything else (out of memory, for example)
+  kNoWorkbookChosen = 1,      // the file dialog gave no path (Cancel)
+  kWorkbookNotReadable = 2,   // the path names no file that can be opened for reading
+  kNotAWorkbook = 10,         // not an .xlsx/.xlsm package, or a damaged one
+  kPasswordProtected = 11,    // an encrypted workbook (OLE container with EncryptedPackage)
+  kUnsupportedFormat = 12,    // a legacy .xls, an OpenDocument .ods and the like
+  kSheetNotFound = 13,        // the workbook has no sheet "analize"
+  kMalformedWorkbook = 14,    // a part of the package breaks the format
+  kCellHoldsError = 15,       // a mapped cell holds an error value such as #N/A
+  kCellOutOfRange = 16,       // a row or column outside what a worksheet allows
+  kCellTextTooLong = 17,      // a cell text beyond the reader's limit
+  kPathTooShort = 20,         // the workbook path is too short to form the output path
+  kOutputNotCreated = 21,     // the output file cannot be created
+  kOutputWriteFailed = 22,    // writing or closing the output file failed
+  kRowNumberOutOfRange = 30,  // the typed row is outside the 32-bit signed range
+  kUnexpected = 99,           // anything else (out of memory, for example)
 };
 
 class Failure : public std::runtime_error {

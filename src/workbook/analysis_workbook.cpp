@@ -315,6 +315,34 @@ void AnalysisWorkbook::close() {
   impl_->closed = true;
 }
 
+SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
+  SheetRows rows;
+  rows.first = first;
+  std::size_t usedRows = 0;  // rows up to the last one with a filled cell
+  // The one place where a failure of the reader does not stop the run: what is shown ends at
+  // the row that cannot be read, and the reader starts afresh for the run's next read.
+  try {
+    for (int row = first; row <= last; ++row) {
+      std::vector<CellValue> values;
+      values.reserve(static_cast<std::size_t>(std::max(columns, 0)));
+      bool filled = false;
+      for (int column = 1; column <= columns; ++column) {
+        values.push_back(impl_->read(row, column));
+        filled = filled || values.back().isFilled();
+      }
+      rows.cells.push_back(std::move(values));
+      if (filled) usedRows = rows.cells.size();
+    }
+  } catch (const Failure& failure) {
+    rows.stoppedBecause = failure.description();
+    rows.stoppedAtRow = first + static_cast<int>(rows.cells.size());
+    impl_->sheet->rewind();
+    impl_->preparedRow = 0;
+  }
+  rows.cells.resize(usedRows);
+  return rows;
+}
+
 const std::filesystem::path& AnalysisWorkbook::path() const { return impl_->path; }
 const std::string& AnalysisWorkbook::sheetName() const { return impl_->sheetName; }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "workbook/cell_source.h"
+#include "workbook/sheet_view.h"
 
 namespace quenbrax {
 
@@ -18,7 +19,7 @@ inline constexpr const char* kSheetName = "analize";
 inline constexpr int kMaxRow = 1048576;   // the last row a worksheet allows
 inline constexpr int kMaxColumn = 16384;  // XFD, the last column a worksheet allows
 
-class AnalysisWorkbook : public CellSource {
+class AnalysisWorkbook : public CellSource, public SheetView {
  public:
   // Opens the package at `path` (whatever its extension) and finds the sheet "analize" (matched
   // without regard to case). Fails with kNotAWorkbook, kPasswordProtected, kUnsupportedFormat,
@@ -42,9 +43,11 @@ class AnalysisWorkbook : public CellSource {
   // Gives back the package; the workbook is never saved. Further reads fail.
   void close();
 
-  const std::filesystem::path& path() const;
+  const std::filesystem::path& path() const override;
   // The sheet's name as the workbook spells it ("ANALIZE", say).
-  const std::string& sheetName() const;
+  const std::string& sheetName() const override;
+  // See SheetView. A later cell() reads as if rows() had never been called.
+  SheetRows rows(int first, int last, int columns) override;
 
  private:
   struct Impl;

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <optional>
 
-#include "workbook/analysis_workbook.h"
 #include "failure.h"
+#include "workbook/analysis_workbook.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/row_skipper.h"
@@ -286,6 +286,11 @@ const std::vector<RawCell>& SheetReader::row(int row) {
   if (!s.stream || row <= s.lastRow) s.restart();
   s.scanTo(row);
   return row == s.cachedRow ? s.cells : kNoCells;
+}
+
+void SheetReader::rewind() {
+  state_->skipper = nullptr;
+  state_->stream.reset();
 }
 
 void SheetReader::close() {

@@ -59,6 +59,10 @@ class SheetReader {
   // kCellTextTooLong for a cell text beyond the limit.
   const std::vector<RawCell>& row(int row);
 
+  // Drops where the scan stands, so that the next row() reads the part from its beginning: after
+  // a failure, the next read starts afresh instead of resuming a broken scan.
+  void rewind();
+
   // Gives back the open part; the reader can no longer be used.
   void close();
 
