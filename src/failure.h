@@ -25,6 +25,7 @@ enum class FailureCode : int {
   kOutputNotCreated = 21,     // the output file cannot be created
   kOutputWriteFailed = 22,    // writing or closing the output file failed
   kRowNumberOutOfRange = 30,  // the typed row is outside the 32-bit signed range
+  kRowListInvalid = 31,       // a typed list of rows names no row of a sheet, or is malformed
   kUnexpected = 99,           // anything else (out of memory, for example)
 };
 

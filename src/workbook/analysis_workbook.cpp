@@ -103,7 +103,8 @@ struct AnalysisWorkbook::Impl {
     return CellValue::text(std::move(text));
   }
 
-  CellValue read(int row, int column) {
+  // Fails unless the workbook is open and the address lies inside a worksheet.
+  void checkReadable(int row, int column) const {
     if (closed) {
       throw Failure(FailureCode::kUnexpected,
                     cellName(row, column) + " was read after the workbook was closed");
@@ -116,6 +117,10 @@ struct AnalysisWorkbook::Impl {
                         std::to_string(kMaxRow) + " and columns from 1 to " +
                         std::to_string(kMaxColumn) + "; choose a row in that range");
     }
+  }
+
+  CellValue read(int row, int column) {
+    checkReadable(row, column);
     const std::vector<RawCell>& cells = sheet->row(row);
     if (row != preparedRow) {
       // Read the shared strings once for the whole row, as far as its highest index.
@@ -306,6 +311,11 @@ CellValue AnalysisWorkbook::cell(int row, int column) {
 }
 
 CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column); }
+
+int AnalysisWorkbook::nextRowWithCells(int row) {
+  impl_->checkReadable(row, 1);
+  return impl_->sheet->nextRowWithCells(row);
+}
 
 void AnalysisWorkbook::close() {
   if (impl_->closed) return;

@@ -39,6 +39,8 @@ class AnalysisWorkbook : public CellSource, public SheetView {
   // As cell(), but an error value is returned as a kError value instead of failing (for showing
   // the sheet).
   CellValue rawCell(int row, int column);
+  // See CellSource; a row outside 1..kMaxRow fails with kCellOutOfRange.
+  int nextRowWithCells(int row) override;
 
   // Gives back the package; the workbook is never saved. Further reads fail.
   void close();
