@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     quenbrax::testing::minimalWorkbook(seed.parts)
         .save(folder / "workbook" / (std::string(seed.name) + ".xlsx"));
   }
-  for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x"}) {
+  for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x", "2-5, 9",
+                             "30-, 2", "9-5", "2,,3"}) {
     writeText(
         folder / "row_number" /
             (std::string("answer_") + std::to_string(std::hash<std::string>{}(answer) % 100000)),
