@@ -1,6 +1,5 @@
 #include "conversion/row_walk.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "conversion/solution_input_writer.h"
