@@ -31,9 +31,8 @@ int closeDescriptor(int fd) {
   return errno;
 }
 
-// Why a file of mode `mode` is no workbook, or empty when it is a regular file.
+// Why a file of mode `mode`, which is no regular file, cannot be the workbook.
 std::string notRegularReason(mode_t mode) {
-  if (S_ISREG(mode)) return {};
   if (S_ISDIR(mode)) return "it is a folder";
   if (S_ISFIFO(mode)) return "it is a named pipe, not a regular file";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
