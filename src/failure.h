@@ -24,6 +24,7 @@ enum class FailureCode : int {
   kPathTooShort = 20,         // the workbook path is too short to form the output path
   kOutputNotCreated = 21,     // the output file cannot be created
   kOutputWriteFailed = 22,    // writing or closing the output file failed
+  kOutputIsWorkbook = 23,     // the output's first path names the workbook file itself
   kRowNumberOutOfRange = 30,  // the typed row is outside the 32-bit signed range
   kUnexpected = 99,           // anything else (out of memory, for example)
 };

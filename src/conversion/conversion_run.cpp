@@ -6,11 +6,12 @@
 #include <string>
 
 #include "conversion/file_line_sink.h"
+#include "conversion/file_system_failures.h"
 #include "conversion/output_naming.h"
 #include "conversion/row_number.h"
 #include "conversion/solution_input_writer.h"
-#include "workbook/analysis_workbook.h"
 #include "failure.h"
+#include "workbook/analysis_workbook.h"
 
 namespace quenbrax {
 
@@ -42,6 +43,9 @@ void performSteps(RunHost& host, FileSystem& fs, std::optional<std::filesystem::
   // 4. and 5. The output next to the workbook, first named after it; an existing file of that
   // name is replaced.
   const std::filesystem::path firstPath = firstOutputPath(workbookPath);
+  // Creating the output truncates it: it must not be the workbook (a name ending in ".phrq", or
+  // a link to the workbook at the output's name).
+  if (heldFile->isSameFileAs(firstPath)) failOutputIsWorkbook(workbookPath, firstPath);
   std::unique_ptr<WritableFile> output = fs.createForWriting(firstPath);
   outputLeft = firstPath;
   host.setFirstOutputPath(firstPath);

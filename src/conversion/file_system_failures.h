@@ -15,6 +15,12 @@ namespace quenbrax {
 // kOutputNotCreated: the output file cannot be created (step 5).
 [[noreturn]] void failOutputNotCreated(const std::filesystem::path& path,
                                        const std::string& reason);
+// kOutputNotCreated: a symbolic link stands at the output's first path; nothing is written
+// through it.
+[[noreturn]] void failOutputIsLink(const std::filesystem::path& path);
+// kOutputIsWorkbook: creating the output at `output` would truncate the workbook file itself.
+[[noreturn]] void failOutputIsWorkbook(const std::filesystem::path& workbook,
+                                       const std::filesystem::path& output);
 // kOutputWriteFailed: `action` ("Writing", "Closing") the output file failed.
 [[noreturn]] void failOutputWrite(const char* action, const std::filesystem::path& path,
                                   const std::string& reason);

@@ -70,6 +70,34 @@ TEST_F(QuenbraxConvert, WorkbookAfterDoubleDashMayBeginWithADash) {
   EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"-x.xlsx", "ID_V-7-row_12.phrq"}));
 }
 
+// After WORKBOOK no argument is an option: whatever its first character, it is the row answer,
+// read as the prompt reads it. The first "--" still ends the options, after WORKBOOK too.
+TEST_F(QuenbraxConvert, AfterTheWorkbookEveryArgumentIsTheRowAnswer) {
+  writeExample(work_ / "vzorci.xlsx");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string rowRead;  // as the failure names it
+  } kCases[] = {
+      {{"vzorci.xlsx", "-3"}, "Row -3,"},       {{"vzorci.xlsx", "- 3"}, "Row -3,"},
+      {{"vzorci.xlsx", "-x"}, "Row 0,"},        {{"vzorci.xlsx", "--help"}, "Row 0,"},
+      {{"vzorci.xlsx", "--version"}, "Row 0,"}, {{"vzorci.xlsx", "--", "- 3"}, "Row -3,"},
+      {{"vzorci.xlsx", "--", "--"}, "Row 0,"},  {{"--", "vzorci.xlsx", "-x"}, "Row 0,"},
+  };
+  for (const auto& c : kCases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    std::filesystem::remove(work_ / "vzorci.phrq");
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 1) << shown << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, "") << shown;
+    EXPECT_EQ(outcome.err.rfind("Quenbrax: error 16: " + c.rowRead, 0), 0u)
+        << shown << ": " << outcome.err;
+  }
+  // A "--" after the workbook is still the end of the options, not a row answer.
+  const Outcome outcome = run({"vzorci.xlsx", "--", "12"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
+}
+
 TEST_F(QuenbraxConvert, FailurePrintsNumberAndDescriptionAndLeavesWhatWasWritten) {
   writeExample(work_ / "vzorci.xlsx");
   const struct {

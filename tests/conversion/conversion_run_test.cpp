@@ -117,6 +117,9 @@ class FaultyFileSystem : public FileSystem {
       log_.push_back("closeHeldFile");
       file_->close();
     }
+    bool isSameFileAs(const std::filesystem::path& path) const override {
+      return file_->isSameFileAs(path);
+    }
 
    private:
     std::unique_ptr<HeldFile> file_;
@@ -147,7 +150,6 @@ class FaultyFileSystem : public FileSystem {
     int writes_ = 0;
   };
 };
-
 
 const char kFourFixedLines[] = "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n";
 
