@@ -48,7 +48,7 @@ void ConversionRun::convert(RunHost& host) {
   // The host window in front of the workbook, then the row.
   host.bringToFront();
   const std::string answer = host.askRow({kRowPromptTitle, kRowPromptText});
-  const std::int32_t row = parseRowNumber(answer);
+  const std::int32_t row = rowFromAnswer(answer);
 
   // The content.
   FileLineSink sink(*output_);

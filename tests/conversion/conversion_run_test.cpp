@@ -322,6 +322,54 @@ TEST(ConversionRun, FailureIsReportedOnceAndLeavesWhatWasWritten) {
   }
 }
 
+// What the answer at the prompt makes of the run: an answer that holds no number is refused with
+// a description that quotes it, before anything is written; the empty answer (Cancel) still gives
+// row 0, which the sheet refuses after the four fixed lines; a number followed by letters is the
+// number.
+TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
+  const struct {
+    std::string answer;
+    std::optional<std::string> description;  // nothing: the run succeeds
+    std::string fileLeft;
+    std::string content;
+  } kCases[] = {
+      {"abc",
+       "The answer \"abc\" holds no row number. Type the number of a row of the sheet "
+       "\"analize\", for example 12.",
+       "vzorci.phrq", ""},
+      {" x1",
+       "The answer \" x1\" holds no row number. Type the number of a row of the sheet "
+       "\"analize\", for example 12.",
+       "vzorci.phrq", ""},
+      {"", "", "vzorci.phrq", kFourFixedLines},  // the description is the sheet's, checked below
+      {"12abc", std::nullopt, "ID_V-7-row_12.phrq", kWorkedExample},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("answer \"" + c.answer + "\"");
+    TempDir dir;
+    const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+    ScriptedHost host(workbook, c.answer);
+    ConversionRun run;
+    run.run(host);
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", c.fileLeft}));
+    EXPECT_EQ(readFile(dir / c.fileLeft), c.content);
+    if (!c.description) {
+      EXPECT_FALSE(host.failure) << host.failure->description();
+      continue;
+    }
+    ASSERT_TRUE(host.failure);
+    EXPECT_EQ(host.failure->code(), FailureCode::kCellOutOfRange);
+    if (c.answer.empty()) {
+      EXPECT_EQ(host.failure->description(),
+                "Row 0, column 1 of sheet \"analize\" in " + workbook.string() +
+                    " lies outside the worksheet, whose rows run from 1 to 1048576 and columns "
+                    "from 1 to 16384; choose a row in that range");
+    } else {
+      EXPECT_EQ(host.failure->description(), *c.description);
+    }
+  }
+}
+
 TEST(ConversionRun, FailureDescriptionsNameTheFile) {
   TempDir dir;
   const struct {
