@@ -25,7 +25,7 @@ namespace quenbrax {
 namespace {
 
 using testing::filesIn;
-using testing::kWorkedExample;
+using testing::kRow12Output;
 using testing::readFile;
 using testing::ScriptedHost;
 using testing::splitLines;
@@ -100,7 +100,7 @@ class FaultyFileSystem : public FileSystem {
 
 const char kFourFixedLines[] = "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n";
 
-// A workbook with a header row and the worked example in row 12.
+// A workbook with a header row and the sample row 12 of kRow12Output.
 std::filesystem::path writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
   fixture.sheet("analize")
@@ -139,7 +139,7 @@ TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   ASSERT_TRUE(run.outputLeft());
   EXPECT_EQ(*run.outputLeft(), dir / "ID_V-7-row_12.phrq");
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
-  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kWorkedExample);
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
   EXPECT_EQ(readFile(workbook), workbookBytes) << "the workbook is never written";
 }
 
@@ -175,7 +175,7 @@ TEST(ConversionRun, ReadingTheShownSheetChangesNothingTheRunReads) {
     EXPECT_EQ(host.shownRows.stoppedAtRow, c.stoppedAtRow);
     EXPECT_EQ(host.shownRows.stoppedBecause.empty(), c.stoppedAtRow == 0)
         << host.shownRows.stoppedBecause;
-    EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kWorkedExample);
+    EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
   }
 }
 
@@ -241,7 +241,7 @@ TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
   ASSERT_TRUE(run.outputLeft());
   EXPECT_EQ(*run.outputLeft(), dir / "vzorci.phrq");
   EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), "kept as it was");
-  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kWorkedExample);
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kRow12Output);
   EXPECT_EQ(host.calls.back(), "endProgram");
 }
 
@@ -254,7 +254,7 @@ TEST(ConversionRun, ExistingFileUnderTheFirstNameIsReplaced) {
   run.run(host);
   EXPECT_FALSE(host.failure);
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
-  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kWorkedExample);
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
 }
 
 // Where a run fails, what it reports, and what it leaves: the output under its first name
@@ -342,7 +342,7 @@ TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
        "\"analize\", for example 12.",
        "vzorci.phrq", ""},
       {"", "", "vzorci.phrq", kFourFixedLines},  // the description is the sheet's, checked below
-      {"12abc", std::nullopt, "ID_V-7-row_12.phrq", kWorkedExample},
+      {"12abc", std::nullopt, "ID_V-7-row_12.phrq", kRow12Output},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE("answer \"" + c.answer + "\"");
@@ -457,7 +457,7 @@ TEST(ConversionRun, FailingWriteOrCloseIsReportedAndNotRenamed) {
     EXPECT_EQ(host.calls.back(), "endProgram");
     EXPECT_EQ(std::count(fs.log.begin(), fs.log.end(), "renameNoReplace"), 0);
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq"}));
-    const std::vector<std::string> all = splitLines(kWorkedExample);
+    const std::vector<std::string> all = splitLines(kRow12Output);
     const std::string left = readFile(dir / "vzorci.phrq");
     EXPECT_EQ(splitLines(left), std::vector<std::string>(all.begin(), all.begin() + c.linesLeft));
   }
