@@ -12,6 +12,7 @@
 namespace quenbrax {
 namespace {
 
+using testing::filesIn;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
@@ -30,14 +31,6 @@ void writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
   fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45).number(12, 53, 0.12);
   fixture.save();
-}
-
-std::set<std::string> filesIn(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 class QuenbraxConvert : public ::testing::Test {
