@@ -6,9 +6,9 @@
 
 #include "conversion/line_sink.h"
 #include "conversion/solution_input_writer.h"
+#include "failure.h"
 #include "fuzz_input_file.h"
 #include "workbook/analysis_workbook.h"
-#include "failure.h"
 
 namespace {
 
