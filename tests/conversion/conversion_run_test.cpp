@@ -17,6 +17,7 @@
 
 #include "conversion_fakes.h"
 #include "failure.h"
+#include "open_counting_file_system.h"
 #include "scripted_host.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
@@ -177,6 +178,23 @@ TEST(ConversionRun, ReadingTheShownSheetChangesNothingTheRunReads) {
         << host.shownRows.stoppedBecause;
     EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
   }
+}
+
+// The workbook file is opened to be held, and otherwise only by the reader, which opens it by its
+// path to tell its format and then as a zip archive; a host that reads the sheet it is shown
+// opens nothing. Once the reader takes a byte source opened through the run's file system, the
+// reader's two opens become one, through the seam.
+TEST(ConversionRun, OpensTheWorkbookToHoldItAndForTheReaderOnly) {
+  if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
+  TempDir dir;
+  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+  testing::OpenCountingFileSystem fs;
+  ScriptedHost host(workbook, "12");
+  host.rowsToShow = 1000;
+  ConversionRun(fs).run(host);
+  EXPECT_FALSE(host.failure) << host.failure->description();
+  EXPECT_EQ(fs.heldOpens, 1);
+  EXPECT_EQ(fs.otherOpens(), 2) << "the reader: the format, the zip archive";
 }
 
 // What the identifier in column 3 makes of the final name; names the file system cannot take

@@ -18,6 +18,7 @@
 #include "conversion/conversion_run.h"
 #include "fake_sheet_view.h"
 #include "modal_dialogs.h"
+#include "open_counting_file_system.h"
 #include "ui/main_window.h"
 #include "ui/workbook_preview.h"
 #include "xlsx_fixture.h"
@@ -238,6 +239,34 @@ TEST_F(QtRunHostDialogTest, EndingTheProgramTakesThePreviewAway) {
   host_.endProgram();
   EXPECT_EQ(host_.preview(), nullptr);
   EXPECT_EQ(endStatuses_, std::vector<int>{kExitSuccess});
+}
+
+// The whole run through the real dialogs and the real preview: the preview shows the run's own
+// workbook, so the file is opened only to be held and by the run's reader (to tell its format,
+// then as a zip archive), never again for showing it.
+TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
+  if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
+  testing::TempDir dir;
+  const std::filesystem::path workbook = dir / "vzorci.xlsx";
+  testing::XlsxFixture(workbook).sheet("analize").text(1, 3, "ID").text(12, 3, "V-7").save();
+  int previewRows = -1;
+  answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
+    answerNextModal<QInputDialog>([&](QInputDialog& prompt) {
+      if (host_.preview() != nullptr) previewRows = host_.preview()->model().rowCount();
+      prompt.setTextValue(QStringLiteral("12"));
+      prompt.accept();
+    });
+    dialog.selectFile(pathToQString(workbook));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  testing::OpenCountingFileSystem fs;
+  ConversionRun(fs).run(host_);
+
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitSuccess});
+  EXPECT_EQ(previewRows, 12) << "the preview is shown while the row is asked";
+  EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-7-row_12.phrq"));
+  EXPECT_EQ(fs.heldOpens, 1);
+  EXPECT_EQ(fs.otherOpens(), 2) << "the reader: the format, the zip archive";
 }
 
 // The whole run through the real dialogs: Cancel in the file dialog gives the failure report,
