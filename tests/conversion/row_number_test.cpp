@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 #include <string>
 
 #include "failure.h"
@@ -10,6 +11,16 @@
 
 namespace quenbrax {
 namespace {
+
+// The failure rowFromAnswer(answer) throws; nothing when the answer gives a row.
+std::optional<Failure> failureOf(const std::string& answer) {
+  try {
+    rowFromAnswer(answer);
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
 
 TEST(RowFromAnswer, ReadsTheLongestLeadingDecimalNumber) {
   const struct {
@@ -78,16 +89,13 @@ TEST(RowFromAnswer, FailsOnAnAnswerThatHoldsNoNumber) {
       "\xC4\x8Dtrnajst",  // UTF-8
   };
   for (const std::string& answer : kAnswers) {
-    try {
-      rowFromAnswer(answer);
-      ADD_FAILURE() << "answer \"" << answer << "\" gave a row";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), FailureCode::kCellOutOfRange) << answer;
-      EXPECT_EQ(failure.description(),
-                "The answer \"" + answer +
-                    "\" holds no row number. Type the number of a row of the sheet \"analize\", "
-                    "for example 12.");
-    }
+    const std::optional<Failure> failure = failureOf(answer);
+    ASSERT_TRUE(failure) << "answer \"" << answer << "\" gave a row";
+    EXPECT_EQ(failure->code(), FailureCode::kCellOutOfRange) << answer;
+    EXPECT_EQ(failure->description(),
+              "The answer \"" + answer +
+                  "\" holds no row number. Type the number of a row of the sheet \"analize\", "
+                  "for example 12.");
   }
 }
 
@@ -97,17 +105,14 @@ TEST(RowFromAnswer, FailsOutsideThe32BitRange) {
       "1e400",      "-1e400",      "1e10",         "1e999999999999999999",
   };
   for (const std::string& answer : kAnswers) {
-    try {
-      rowFromAnswer(answer);
-      ADD_FAILURE() << "answer \"" << answer << "\" gave a row";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), FailureCode::kRowNumberOutOfRange) << answer;
-      EXPECT_NE(failure.description().find("\"" + answer + "\""), std::string::npos)
-          << failure.description();
-      EXPECT_NE(failure.description().find("is outside -2147483648 to 2147483647"),
-                std::string::npos)
-          << failure.description();
-    }
+    const std::optional<Failure> failure = failureOf(answer);
+    ASSERT_TRUE(failure) << "answer \"" << answer << "\" gave a row";
+    EXPECT_EQ(failure->code(), FailureCode::kRowNumberOutOfRange) << answer;
+    EXPECT_NE(failure->description().find("\"" + answer + "\""), std::string::npos)
+        << failure->description();
+    EXPECT_NE(failure->description().find("is outside -2147483648 to 2147483647"),
+              std::string::npos)
+        << failure->description();
   }
 }
 
