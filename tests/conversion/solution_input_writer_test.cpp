@@ -45,7 +45,7 @@ constexpr std::size_t kSampleCommentAt = 4;
 constexpr std::size_t kPhysicalParameterAt = 11;
 constexpr std::size_t kAnalyteAt = 12;
 
-TEST(SolutionInputWriter, WorkedExampleGivesSixteenLinesByteForByte) {
+TEST(SolutionInputWriter, SampleRow12GivesSixteenLinesByteForByte) {
   FakeSheet sheet;
   sheet.set(12, 3, CellValue::text("V-7"))
       .set(12, 13, CellValue::number(7.45))
