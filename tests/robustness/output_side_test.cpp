@@ -17,15 +17,8 @@
 namespace quenbrax {
 namespace {
 
+using testing::filesIn;
 using testing::TempDir;
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // A folder "work" inside an outer temporary folder, so that a file created beside the work
 // folder would show; the workbook w.xlsx in it holds `identifier` in C2 and pH 7.45 in M2.
@@ -46,7 +39,7 @@ class OutputSideTest : public ::testing::Test {
   }
 
   void expectNothingBeside() const {
-    EXPECT_EQ(namesIn(outer_.path()), (std::set<std::string>{"work"}));
+    EXPECT_EQ(filesIn(outer_.path()), (std::set<std::string>{"work"}));
   }
 
   TempDir outer_;
@@ -62,7 +55,7 @@ TEST_F(OutputSideTest, AnOutputThatCannotBeCreatedTouchesNothing) {
   EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
   EXPECT_EQ(testing::reportedFailureNumber(outcome.err), 21) << outcome.err;
   EXPECT_NE(outcome.err.find((work_ / "w.phrq").string()), std::string::npos) << outcome.err;
-  EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
+  EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
   EXPECT_TRUE(std::filesystem::is_empty(work_ / "w.phrq"));
   expectNothingBeside();
 }
@@ -79,7 +72,7 @@ TEST_F(OutputSideTest, AWriteThatFailsMidwayIsAFailureNeverASuccess) {
     EXPECT_NE(outcome.err.find("File too large"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "") << c.maxFileBytes;
     // No rename: the partial output stays under its first name, no longer than the limit.
-    EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"})) << c.maxFileBytes;
+    EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"})) << c.maxFileBytes;
     EXPECT_LE(std::filesystem::file_size(work_ / "w.phrq"),
               static_cast<std::uintmax_t>(c.maxFileBytes));
   }
@@ -99,7 +92,7 @@ TEST_F(OutputSideTest, AFileWithTheFinalNameIsNeitherReplacedNorModified) {
   struct stat status {};
   ASSERT_EQ(::stat(taken.c_str(), &status), 0);
   EXPECT_EQ(status.st_mtime, 1000000000);
-  EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq", "ID_V-7-row_2.phrq"}));
+  EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq", "ID_V-7-row_2.phrq"}));
   expectNothingBeside();
 }
 
@@ -122,17 +115,17 @@ TEST_F(OutputSideTest, IdentifiersGiveTheLiteralNameOrKeepTheFirst) {
       {"", "ID_NoID-row_2.phrq"},
   };
   for (const auto& c : kCases) {
-    for (const std::string& name : namesIn(work_)) std::filesystem::remove_all(work_ / name);
+    for (const std::string& name : filesIn(work_)) std::filesystem::remove_all(work_ / name);
     writeWorkbook(c.identifier);
     const testing::ChildOutcome outcome = convert();
     EXPECT_EQ(outcome.exitCode, 0) << c.identifier << ": " << outcome.err;
     EXPECT_EQ(outcome.out, (work_ / c.fileLeft).string() + "\n") << c.identifier;
-    EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", c.fileLeft})) << c.identifier;
+    EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", c.fileLeft})) << c.identifier;
     EXPECT_NE(testing::readFile(work_ / c.fileLeft).find("pH 7.45"), std::string::npos)
         << c.identifier;
     expectNothingBeside();
   }
-  EXPECT_EQ(namesIn(scratch_.path()),
+  EXPECT_EQ(filesIn(scratch_.path()),
             (std::set<std::string>{"child-stdout.txt", "child-stderr.txt"}));
 }
 
