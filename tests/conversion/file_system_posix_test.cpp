@@ -1,11 +1,10 @@
-#include "conversion/file_system.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "conversion/file_system.h"
 #include "failure.h"
 #include "xlsx_fixture.h"
 
