@@ -15,14 +15,6 @@
 
 namespace quenbrax {
 
-QString pathToQString(const std::filesystem::path& path) {
-  return QString::fromStdU16String(path.u16string());
-}
-
-std::filesystem::path qStringToPath(const QString& text) {
-  return std::filesystem::path(text.toStdU16String());
-}
-
 QString fileDialogFilter(const FileDialogRequest& request) {
   const QString description = QString::fromStdString(request.filterDescription);
   const QString pattern = QString::fromStdString(request.filterPattern);

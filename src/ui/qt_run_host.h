@@ -12,6 +12,7 @@
 #include <string>
 
 #include "conversion/run_host.h"
+#include "ui/qt_paths.h"
 
 namespace quenbrax {
 
@@ -20,11 +21,6 @@ class WorkbookPreview;
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitAfterFailure = 1;
-
-// Paths between Qt and the standard library, through UTF-16, which std::filesystem converts to
-// the platform's own form (UTF-8 on POSIX, wide characters on Windows): no code page is involved.
-QString pathToQString(const std::filesystem::path& path);
-std::filesystem::path qStringToPath(const QString& text);
 
 // Qt's name filter for the request: the description when it already ends in the pattern in
 // parentheses ("Odpri Excelovo datoteko (*.xlsx)"), otherwise "description (pattern)".

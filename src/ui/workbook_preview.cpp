@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "ui/main_window.h"
-#include "ui/qt_run_host.h"
+#include "ui/qt_paths.h"
 #include "workbook/xlsx/cell_reference.h"
 
 namespace quenbrax {
