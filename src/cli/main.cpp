@@ -45,10 +45,8 @@ class CommandLineHost : public quenbrax::RunHost {
     std::filesystem::path full = std::filesystem::absolute(workbook_, error);
     return error ? std::filesystem::path(workbook_) : full;
   }
-  void showWorkbook(const std::filesystem::path&) override {}
+  void showWorkbook(quenbrax::SheetView&) override {}
   void hideWorkbook() override {}
-  void setFirstOutputPath(const std::filesystem::path& path) override { firstOutputPath_ = path; }
-  std::filesystem::path firstOutputPath() const override { return firstOutputPath_; }
   void bringToFront() override {}
   std::string askRow(const quenbrax::RowPrompt&) override { return row_; }
   void reportFailure(const quenbrax::Failure& failure) override {
@@ -63,7 +61,6 @@ class CommandLineHost : public quenbrax::RunHost {
  private:
   std::string workbook_;
   std::string row_;
-  std::filesystem::path firstOutputPath_;
   bool failed_ = false;
   bool ended_ = false;
 };

@@ -9,8 +9,8 @@
 
 namespace quenbrax {
 
-// A file opened for reading and held open, never read (step 2). Closed by close() or on
-// destruction.
+// The workbook file, opened for reading and held open while the run lasts, never read. Closed by
+// close() or on destruction.
 class HeldFile {
  public:
   virtual ~HeldFile() = default;
@@ -22,7 +22,7 @@ class HeldFile {
   virtual bool isSameFileAs(const std::filesystem::path& path) const = 0;
 };
 
-// A file created for writing (step 5). write() fails with kOutputWriteFailed on a short or failed
+// The output file, created for writing. write() fails with kOutputWriteFailed on a short or failed
 // write; close() flushes and fails the same way when the data did not reach the file.
 class WritableFile {
  public:

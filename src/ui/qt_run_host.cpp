@@ -15,14 +15,6 @@
 
 namespace quenbrax {
 
-QString pathToQString(const std::filesystem::path& path) {
-  return QString::fromStdU16String(path.u16string());
-}
-
-std::filesystem::path qStringToPath(const QString& text) {
-  return std::filesystem::path(text.toStdU16String());
-}
-
 QString fileDialogFilter(const FileDialogRequest& request) {
   const QString description = QString::fromStdString(request.filterDescription);
   const QString pattern = QString::fromStdString(request.filterPattern);
@@ -56,26 +48,13 @@ std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request
   return qStringToPath(chosen.front());
 }
 
-void QtRunHost::showWorkbook(const std::filesystem::path& workbook) {
+void QtRunHost::showWorkbook(SheetView& sheet) {
   preview_.reset();
-  // The preview reads the workbook a second time, on its own. The run's contract is that showing
-  // the workbook never fails the run, so a workbook the preview cannot read is simply not shown;
-  // the run's own reading reports whatever is wrong with it.
-  try {
-    preview_ = WorkbookPreview::open(workbook);
-  } catch (const Failure&) {
-    return;
-  }
+  preview_ = std::make_unique<WorkbookPreview>(sheet);
   preview_->show();
 }
 
 void QtRunHost::hideWorkbook() { preview_.reset(); }
-
-void QtRunHost::setFirstOutputPath(const std::filesystem::path& path) {
-  window_.setFirstOutputPath(path);
-}
-
-std::filesystem::path QtRunHost::firstOutputPath() const { return window_.firstOutputPath(); }
 
 void QtRunHost::bringToFront() {
   window_.show();

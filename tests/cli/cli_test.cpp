@@ -12,6 +12,7 @@
 namespace quenbrax {
 namespace {
 
+using testing::filesIn;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
@@ -30,14 +31,6 @@ void writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
   fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45).number(12, 53, 0.12);
   fixture.save();
-}
-
-std::set<std::string> filesIn(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 class QuenbraxConvert : public ::testing::Test {
@@ -78,10 +71,14 @@ TEST_F(QuenbraxConvert, AfterTheWorkbookEveryArgumentIsTheRowAnswer) {
     std::vector<std::string> arguments;
     std::string rowRead;  // as the failure names it
   } kCases[] = {
-      {{"vzorci.xlsx", "-3"}, "Row -3,"},       {{"vzorci.xlsx", "- 3"}, "Row -3,"},
-      {{"vzorci.xlsx", "-x"}, "Row 0,"},        {{"vzorci.xlsx", "--help"}, "Row 0,"},
-      {{"vzorci.xlsx", "--version"}, "Row 0,"}, {{"vzorci.xlsx", "--", "- 3"}, "Row -3,"},
-      {{"vzorci.xlsx", "--", "--"}, "Row 0,"},  {{"--", "vzorci.xlsx", "-x"}, "Row 0,"},
+      {{"vzorci.xlsx", "-3"}, "Row -3,"},
+      {{"vzorci.xlsx", "- 3"}, "Row -3,"},
+      {{"vzorci.xlsx", "-x"}, "The answer \"-x\" holds no row number."},
+      {{"vzorci.xlsx", "--help"}, "The answer \"--help\" holds no row number."},
+      {{"vzorci.xlsx", "--version"}, "The answer \"--version\" holds no row number."},
+      {{"vzorci.xlsx", "--", "- 3"}, "Row -3,"},
+      {{"vzorci.xlsx", "--", "--"}, "The answer \"--\" holds no row number."},
+      {{"--", "vzorci.xlsx", "-x"}, "The answer \"-x\" holds no row number."},
   };
   for (const auto& c : kCases) {
     const std::string shown = ::testing::PrintToString(c.arguments);

@@ -93,9 +93,7 @@ class HostileWorkbookTest : public ::testing::Test {
     Outcome outcome;
     outcome.child = testing::runChild(QUENBRAX_CONVERT_PATH, {workbook, row}, folder(),
                                       scratch_.path(), limits);
-    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
-      outcome.files.insert(entry.path().filename().string());
-    }
+    outcome.files = testing::filesIn(folder());
     if (outcome.files.count("w.phrq") != 0)
       outcome.firstOutput = testing::readFile(folder() / "w.phrq");
     return outcome;

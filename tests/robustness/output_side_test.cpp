@@ -18,15 +18,8 @@
 namespace quenbrax {
 namespace {
 
+using testing::filesIn;
 using testing::TempDir;
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // A folder "work" inside an outer temporary folder, so that a file created beside the work
 // folder would show; the workbook w.xlsx in it holds `identifier` in C2 and pH 7.45 in M2.
@@ -50,7 +43,7 @@ class OutputSideTest : public ::testing::Test {
   void expectNothingBeside(const std::set<std::string>& besideWork = {}) const {
     std::set<std::string> expected = besideWork;
     expected.insert("work");
-    EXPECT_EQ(namesIn(outer_.path()), expected);
+    EXPECT_EQ(filesIn(outer_.path()), expected);
   }
 
   TempDir outer_;
@@ -66,7 +59,7 @@ TEST_F(OutputSideTest, AnOutputThatCannotBeCreatedTouchesNothing) {
   EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
   EXPECT_EQ(testing::reportedFailureNumber(outcome.err), 21) << outcome.err;
   EXPECT_NE(outcome.err.find((work_ / "w.phrq").string()), std::string::npos) << outcome.err;
-  EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
+  EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
   EXPECT_TRUE(std::filesystem::is_empty(work_ / "w.phrq"));
   expectNothingBeside();
 }
@@ -83,7 +76,7 @@ TEST_F(OutputSideTest, AWriteThatFailsMidwayIsAFailureNeverASuccess) {
     EXPECT_NE(outcome.err.find("File too large"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "") << c.maxFileBytes;
     // No rename: the partial output stays under its first name, no longer than the limit.
-    EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"})) << c.maxFileBytes;
+    EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"})) << c.maxFileBytes;
     EXPECT_LE(std::filesystem::file_size(work_ / "w.phrq"),
               static_cast<std::uintmax_t>(c.maxFileBytes));
   }
@@ -103,7 +96,7 @@ TEST_F(OutputSideTest, AFileWithTheFinalNameIsNeitherReplacedNorModified) {
   struct stat status {};
   ASSERT_EQ(::stat(taken.c_str(), &status), 0);
   EXPECT_EQ(status.st_mtime, 1000000000);
-  EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq", "ID_V-7-row_2.phrq"}));
+  EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq", "ID_V-7-row_2.phrq"}));
   expectNothingBeside();
 }
 
@@ -126,17 +119,17 @@ TEST_F(OutputSideTest, IdentifiersGiveTheLiteralNameOrKeepTheFirst) {
       {"", "ID_NoID-row_2.phrq"},
   };
   for (const auto& c : kCases) {
-    for (const std::string& name : namesIn(work_)) std::filesystem::remove_all(work_ / name);
+    for (const std::string& name : filesIn(work_)) std::filesystem::remove_all(work_ / name);
     writeWorkbook(c.identifier);
     const testing::ChildOutcome outcome = convert();
     EXPECT_EQ(outcome.exitCode, 0) << c.identifier << ": " << outcome.err;
     EXPECT_EQ(outcome.out, (work_ / c.fileLeft).string() + "\n") << c.identifier;
-    EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", c.fileLeft})) << c.identifier;
+    EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", c.fileLeft})) << c.identifier;
     EXPECT_NE(testing::readFile(work_ / c.fileLeft).find("pH 7.45"), std::string::npos)
         << c.identifier;
     expectNothingBeside();
   }
-  EXPECT_EQ(namesIn(scratch_.path()),
+  EXPECT_EQ(filesIn(scratch_.path()),
             (std::set<std::string>{"child-stdout.txt", "child-stderr.txt"}));
 }
 
@@ -171,7 +164,7 @@ TEST_F(OutputSideTest, AnOutputNameThatIsTheWorkbookItselfFailsAndTouchesNothing
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& name : namesIn(work_)) std::filesystem::remove_all(work_ / name);
+    for (const std::string& name : filesIn(work_)) std::filesystem::remove_all(work_ / name);
     writeWorkbook("V-7");
     const std::string workbookBytes = testing::readFile(work_ / "w.xlsx");
     c.prepare(work_);
@@ -183,7 +176,7 @@ TEST_F(OutputSideTest, AnOutputNameThatIsTheWorkbookItselfFailsAndTouchesNothing
     EXPECT_NE(outcome.err.find((work_ / c.workbook).string()), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find((work_ / "w.phrq").string()), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(namesIn(work_), c.names);
+    EXPECT_EQ(filesIn(work_), c.names);
     EXPECT_EQ(testing::readFile(work_ / c.workbook), workbookBytes);
     EXPECT_EQ(testing::readFile(work_ / "w.phrq"), workbookBytes);
     EXPECT_EQ(std::filesystem::is_symlink(work_ / "w.phrq"), wasLink);
@@ -207,7 +200,7 @@ TEST_F(OutputSideTest, ASymbolicLinkAtTheOutputNameIsNeverWrittenThrough) {
   } kCases[] = {{"to a file outside the folder", true}, {"dangling", false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& name : namesIn(work_)) std::filesystem::remove_all(work_ / name);
+    for (const std::string& name : filesIn(work_)) std::filesystem::remove_all(work_ / name);
     std::filesystem::remove(outer_.path() / "notes.txt");
     writeWorkbook("V-7");
     if (c.targetExists) testing::writeFile(outer_.path() / "notes.txt", "my notes\n");
@@ -220,7 +213,7 @@ TEST_F(OutputSideTest, ASymbolicLinkAtTheOutputNameIsNeverWrittenThrough) {
                                                              "symbolic link"),
               std::string::npos)
         << outcome.err;
-    EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
+    EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
     EXPECT_TRUE(std::filesystem::is_symlink(work_ / "w.phrq"));
     EXPECT_EQ(std::filesystem::read_symlink(work_ / "w.phrq"), "../notes.txt");
     if (c.targetExists) {
@@ -252,7 +245,7 @@ TEST_F(OutputSideTest, AWorkbookThatIsNoRegularFileFailsWith2WithoutWaiting) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& name : namesIn(work_)) std::filesystem::remove_all(work_ / name);
+    for (const std::string& name : filesIn(work_)) std::filesystem::remove_all(work_ / name);
     c.make(work_ / "w.xlsx");
     testing::ChildLimits limits;
     limits.killAfterSeconds = 20;
@@ -264,7 +257,7 @@ TEST_F(OutputSideTest, AWorkbookThatIsNoRegularFileFailsWith2WithoutWaiting) {
                                " cannot be opened for reading: " + c.reason + "."),
               std::string::npos)
         << outcome.err;
-    EXPECT_EQ(namesIn(work_), (std::set<std::string>{"w.xlsx"}));
+    EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx"}));
   }
   expectNothingBeside();
 }

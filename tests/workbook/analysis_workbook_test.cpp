@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "scoped_locale.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 
@@ -19,6 +20,7 @@ namespace quenbrax {
 namespace {
 
 using testing::MinimalWorkbook;
+using testing::ScopedLocale;
 using testing::TempDir;
 using testing::XlsxFixture;
 using testing::ZipBuilder;
@@ -38,18 +40,6 @@ Failure failureOf(const std::function<void()>& action) {
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
-
-// Sets LC_TIME for the life of the object, so that date texts are predictable.
-class TimeLocale {
- public:
-  explicit TimeLocale(const char* name) : saved_(std::setlocale(LC_TIME, nullptr)) {
-    std::setlocale(LC_TIME, name);
-  }
-  ~TimeLocale() { std::setlocale(LC_TIME, saved_.c_str()); }
-
- private:
-  std::string saved_;
-};
 
 class AnalysisWorkbookTest : public ::testing::Test {
  protected:
@@ -141,7 +131,7 @@ TEST_F(AnalysisWorkbookTest, ReadsEachKindOfCellWrittenByLibxlsxwriter) {
 }
 
 TEST_F(AnalysisWorkbookTest, DatesKeepTheirSerialAndSystem) {
-  TimeLocale locale("C");
+  const ScopedLocale locale(LC_TIME, "C");  // date texts in the C locale's short forms
   const auto path = dir_ / "dates.xlsx";
   XlsxFixture(path)
       .sheet("analize")
@@ -177,7 +167,7 @@ TEST_F(AnalysisWorkbookTest, StyleNumberFormatsDecideWhatIsADate) {
 }
 
 TEST_F(AnalysisWorkbookTest, The1904DateSystemComesFromTheWorkbook) {
-  TimeLocale locale("C");
+  const ScopedLocale locale(LC_TIME, "C");  // date texts in the C locale's short forms
   for (const char* flag : {"date1904=\"1\"", "date1904=\"true\""}) {
     const auto path = saveSheet(
         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>40156</v></c><c r=\"B1\" t=\"d\">"

@@ -15,27 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "scoped_locale.h"
+
 namespace quenbrax {
 namespace {
 
-// Sets one locale category for the length of a scope and restores the previous one.
-class ScopedLocale {
- public:
-  ScopedLocale(int category, const char* name) : category_(category) {
-    const char* previous = std::setlocale(category, nullptr);
-    previous_ = previous != nullptr ? previous : "C";
-    applied_ = std::setlocale(category, name) != nullptr;
-  }
-  ~ScopedLocale() { std::setlocale(category_, previous_.c_str()); }
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
-  bool applied() const { return applied_; }
-
- private:
-  int category_;
-  std::string previous_;
-  bool applied_ = false;
-};
+using testing::ScopedLocale;
 
 std::string printfG15(double value) {
   char buffer[64];

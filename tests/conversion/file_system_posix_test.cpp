@@ -1,5 +1,3 @@
-#include "conversion/file_system.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "conversion/file_system.h"
 #include "failure.h"
 #include "xlsx_fixture.h"
 
