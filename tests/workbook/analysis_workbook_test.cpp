@@ -247,6 +247,18 @@ TEST_F(AnalysisWorkbookTest, ReadsStringsOfEveryForm) {
   }
 }
 
+TEST_F(AnalysisWorkbookTest, AnInlineStringIsItsIsAloneWhateverVItHolds) {
+  // Some libraries write a <v> beside the <is> of an inline string, before or after it.
+  const auto path = saveSheet(
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><v>1.0</v><is><t>1.</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>inline</t></is><v>2.0</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><v>3.0</v></c></row>");
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  EXPECT_EQ(workbook.cell(1, 1).rawText(), "1.");
+  EXPECT_EQ(workbook.cell(1, 2).rawText(), "inline");
+  EXPECT_EQ(workbook.cell(1, 3).text(), "");  // no <is>: no text
+}
+
 TEST_F(AnalysisWorkbookTest, BooleansErrorsAndIsoDates) {
   const auto path = saveSheet(
       "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c>"

@@ -100,6 +100,9 @@ struct SheetReader::State : XmlHandler {
       startCell(attributes);
     } else if (!inCell) {
       return;
+    } else if (name == "v" && cells.back().type == RawCell::Type::kInlineString) {
+      // Some writers put a <v> beside an inline string; its value is the <is> alone.
+      cells.back().hasValue = true;
     } else if (name == "v" && !inInline) {
       cells.back().hasValue = true;
       cells.back().text.clear();
