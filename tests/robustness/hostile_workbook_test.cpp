@@ -248,6 +248,41 @@ TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
   }
 }
 
+TEST_F(HostileWorkbookTest, TwoMembersOfOnePartNameAreDamage) {
+  // Part names are compared without regard to case, a backslash as '/': a second member of a
+  // name already there, which holds row 2 with another pH, makes the package ambiguous.
+  const std::string forged =
+      "<worksheet><sheetData><row r=\"2\"><c r=\"M2\"><v>9.99</v></c></row></sheetData>"
+      "</worksheet>";
+  const struct {
+    const char* name;
+    std::string second;  // the name of the added member
+    std::string content;
+    std::string mention;  // the part the description names
+  } kCases[] = {
+      {"the sheet twice", "xl/worksheets/sheet1.xml", forged, "xl/worksheets/sheet1.xml"},
+      {"the sheet again in another case", "XL/Worksheets/Sheet1.xml", forged,
+       "XL/Worksheets/Sheet1.xml"},
+      {"the sheet again with backslashes", "xl\\worksheets\\sheet1.xml", forged,
+       "xl\\worksheets\\sheet1.xml"},
+      {"the styles twice", "xl/styles.xml", soundParts()["xl/styles.xml"], "xl/styles.xml"},
+      {"a part that is never read twice", "[content_types].XML",
+       soundParts()["[Content_Types].xml"], "[content_types].XML"},
+  };
+  for (const auto& c : kCases) {
+    removeFiles();
+    RawZip zip;
+    for (const auto& [name, content] : soundParts()) zip.add(name, testing::deflateWhole(content));
+    zip.add(c.second, testing::deflateWhole(c.content));
+    zip.save(folder() / "w.xlsx");
+    const Outcome outcome = convert("w.xlsx");
+    expectStopped(outcome, 14, Stop::kAtOpen, c.name);
+    EXPECT_TRUE(contains(outcome.child.err, c.mention)) << c.name << ": " << outcome.child.err;
+    EXPECT_TRUE(contains(outcome.child.err, "two members")) << c.name << ": " << outcome.child.err;
+    EXPECT_TRUE(contains(outcome.child.err, kDamagedAdvice)) << c.name << ": " << outcome.child.err;
+  }
+}
+
 TEST_F(HostileWorkbookTest, BadChecksumsAndLyingSizesAreDamage) {
   const std::string sheetPart = "xl/worksheets/sheet1.xml";
   const struct {
