@@ -248,6 +248,19 @@ TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
   }
 }
 
+TEST_F(HostileWorkbookTest, AFormulaWithoutAStoredResultStopsTheRunNamingTheCell) {
+  // The group in A2, the first cell the row's lines need, is a formula that was never calculated.
+  std::map<std::string, std::string> parts = soundParts();
+  std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+  const std::string id = "<c r=\"C2\" t=\"s\">";
+  sheet.insert(sheet.find(id), "<c r=\"A2\" t=\"str\"><f>\"Vod\"&amp;\"njak\"</f></c>");
+  savePackage(parts, folder() / "w.xlsx");
+  const Outcome outcome = convert("w.xlsx");
+  expectStopped(outcome, 18, Stop::kWhileRead, "formula without result");
+  EXPECT_TRUE(contains(outcome.child.err, "Cell A2")) << outcome.child.err;
+  EXPECT_TRUE(contains(outcome.child.err, "so that it stores the results")) << outcome.child.err;
+}
+
 TEST_F(HostileWorkbookTest, TwoMembersOfOnePartNameAreDamage) {
   // Part names are compared without regard to case, a backslash as '/': a second member of a
   // name already there, which holds row 2 with another pH, makes the package ambiguous.

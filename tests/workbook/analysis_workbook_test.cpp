@@ -291,6 +291,39 @@ TEST_F(AnalysisWorkbookTest, AnErrorValueFailsCellNamingTheCell) {
   EXPECT_EQ(workbook.rawCell(12, 57).kind(), Kind::kError);
 }
 
+TEST_F(AnalysisWorkbookTest, AFormulaWithoutAStoredResultFailsCellNamingTheCell) {
+  // Scripts that never calculate write formulas without results; a program that calculates
+  // stores one in <v>, empty text included.
+  const auto path = dir_ / "vzorci.xlsx";
+  MinimalWorkbook parts;
+  parts.sheetData =
+      "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><f>A2+1</f><v>4</v></c>"
+      "<c r=\"C2\" t=\"str\"><f>\"\"</f><v></v></c>"
+      "<c r=\"D2\"><f t=\"shared\" ref=\"D2:E2\" si=\"0\">A2*2</f></c>"
+      "<c r=\"E2\" s=\"0\"><f t=\"shared\" si=\"0\"/></c>"
+      "<c r=\"F2\" t=\"str\"><f>A2&amp;\"x\"</f></c>"
+      "<c r=\"BE2\"><f>1+2</f></c></row>";
+  testing::minimalWorkbook(parts).save(path);
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  EXPECT_EQ(workbook.cell(2, 2).text(), "4");
+  EXPECT_EQ(workbook.cell(2, 3).kind(), Kind::kText);
+  EXPECT_FALSE(workbook.cell(2, 3).isFilled());
+  for (const int column : {4, 5, 6, 57}) {
+    const Failure failure = failureOf([&] { workbook.cell(2, column); });
+    EXPECT_EQ(failure.code(), FailureCode::kNoFormulaResult) << column;
+    EXPECT_EQ(failure.number(), 18);
+    EXPECT_TRUE(contains(failure.description(), "Cell " + cellReference(2, column) +
+                                                    " of sheet \"analize\" in " + path.string()))
+        << failure.description();
+    // Showing the sheet shows what the file holds: nothing.
+    EXPECT_EQ(workbook.rawCell(2, column).kind(), Kind::kEmpty) << column;
+  }
+  EXPECT_EQ(failureOf([&] { workbook.cell(2, 57); }).description(),
+            "Cell BE2 of sheet \"analize\" in " + path.string() +
+                " holds a formula whose result the workbook does not store; open the workbook in "
+                "a spreadsheet program and save it, so that it stores the results, and try again");
+}
+
 TEST_F(AnalysisWorkbookTest, RowsAndCellsWithoutReferencesFollowTheirPredecessor) {
   const auto path = saveSheet(
       "<row><c><v>11</v></c><c><v>12</v></c></row>"

@@ -100,6 +100,8 @@ struct SheetReader::State : XmlHandler {
       startCell(attributes);
     } else if (!inCell) {
       return;
+    } else if (name == "f" && !inInline) {
+      cells.back().hasFormula = true;
     } else if (name == "v" && cells.back().type == RawCell::Type::kInlineString) {
       // Some writers put a <v> beside an inline string; its value is the <is> alone.
       cells.back().hasValue = true;

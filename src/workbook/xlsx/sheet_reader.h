@@ -32,10 +32,11 @@ struct RawCell {
   };
   int column = 0;  // 1-based
   Type type = Type::kNumber;
-  std::string typeName;   // the t attribute as written, for kUnknown
-  long long style = -1;   // the s attribute (0-based cell style), -1 when absent
-  bool hasValue = false;  // a <v> or <is> was present
-  std::string text;       // the <v> text, or the inline string's <t> runs (escapes not decoded)
+  std::string typeName;     // the t attribute as written, for kUnknown
+  long long style = -1;     // the s attribute (0-based cell style), -1 when absent
+  bool hasValue = false;    // a <v> or <is> was present
+  bool hasFormula = false;  // an <f> was present
+  std::string text;         // the <v> text, or the inline string's <t> runs (escapes not decoded)
 };
 
 // How the sheet is read: the defaults are for real use; tests change them to compare.
