@@ -176,6 +176,35 @@ TEST_F(AnalysisWorkbookTest, StyleNumberFormatsDecideWhatIsADate) {
   EXPECT_DOUBLE_EQ(workbook.cell(1, 3).numberValue(), 41618.5);
 }
 
+TEST_F(AnalysisWorkbookTest, CellStylesInAlternateContentCountOnceEach) {
+  // Hancom Office writes some cell styles as markup-compatibility blocks: an extension's choice
+  // and a fallback for readers that do not know the extension, which is the style to take.
+  const std::string styles =
+      std::string("<styleSheet xmlns=\"") + testing::kMainNamespace +
+      "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+      "<cellXfs count=\"5\"><xf numFmtId=\"0\"/>"
+      "<mc:AlternateContent><mc:Choice Requires=\"x14\"><xf numFmtId=\"0\"><x14:ext/></xf>"
+      "</mc:Choice><mc:Fallback><xf numFmtId=\"14\"/></mc:Fallback></mc:AlternateContent>"
+      "<xf numFmtId=\"0\"/>"
+      "<mc:AlternateContent><mc:Choice Requires=\"x14\"><xf numFmtId=\"14\"/></mc:Choice>"
+      "<mc:Fallback><xf numFmtId=\"2\"/></mc:Fallback></mc:AlternateContent>"
+      "<xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+  const auto path = saveSheet(
+      "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>41618</v></c><c r=\"B1\" s=\"2\"><v>41618</v></c>"
+      "<c r=\"C1\" s=\"3\"><v>41618</v></c><c r=\"D1\" s=\"4\"><v>41618</v></c>"
+      "<c r=\"E1\" s=\"5\"><v>41618</v></c></row>",
+      "", styles);
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  const Kind kExpected[] = {Kind::kDate, Kind::kNumber, Kind::kNumber, Kind::kDate};
+  for (int column = 1; column <= 4; ++column) {
+    EXPECT_EQ(workbook.cell(1, column).kind(), kExpected[column - 1]) << column;
+  }
+  const Failure failure = failureOf([&] { workbook.cell(1, 5); });
+  EXPECT_TRUE(contains(failure.description(), "names cell style 5, but the workbook has 5"))
+      << failure.description();
+}
+
 TEST_F(AnalysisWorkbookTest, The1904DateSystemComesFromTheWorkbook) {
   TimeLocale locale("C");
   for (const char* flag : {"date1904=\"1\"", "date1904=\"true\""}) {
