@@ -145,6 +145,33 @@ TEST_F(HostileWorkbookTest, TheSoundPackageConverts) {
   EXPECT_TRUE(contains(testing::readFile(folder() / "ID_V-7-row_2.phrq"), "pH 7.45"));
 }
 
+TEST_F(HostileWorkbookTest, NoControlCharacterReachesTheOutputOrItsName) {
+  // The identifier holds a NUL and a bell, the group (A2) an escape and a C1 control (U+0085),
+  // each written as an _xHHHH_ escape; the tab in the group stays.
+  std::map<std::string, std::string> parts = soundParts();
+  std::string& strings = parts["xl/sharedStrings.xml"];
+  strings.replace(strings.find("V-7"), 3, "V_x0000_-_x0007_7");
+  std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+  sheet.insert(sheet.find("<c r=\"C2\""),
+               "<c r=\"A2\" t=\"inlineStr\"><is><t>_x001B_[1mVod\tnjak_x0085_</t></is></c>");
+  savePackage(parts, folder() / "w.xlsx");
+  const Outcome outcome = convert("w.xlsx");
+  ASSERT_EQ(outcome.child.exitCode, 0) << outcome.child.err;
+  EXPECT_EQ(outcome.files, (std::set<std::string>{"w.xlsx", "ID_V - 7-row_2.phrq"}));
+  const std::string output = testing::readFile(folder() / "ID_V - 7-row_2.phrq");
+  EXPECT_TRUE(contains(output, "# Skupina:  [1mVod\tnjak  \r\n")) << output;
+  EXPECT_TRUE(contains(output, "# ID: V - 7 \r\n")) << output;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const auto c = static_cast<unsigned char>(output[i]);
+    const bool lineEnd = (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') ||
+                         (c == '\n' && i > 0 && output[i - 1] == '\r');
+    EXPECT_TRUE(c >= 0x20 || c == '\t' || lineEnd) << "control byte " << int{c} << " at " << i;
+    EXPECT_FALSE(c == 0xC2 && i + 1 < output.size() &&
+                 static_cast<unsigned char>(output[i + 1]) <= 0x9F)
+        << "C1 control at " << i;
+  }
+}
+
 TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
   const std::string sheetPart = "xl/worksheets/sheet1.xml";
   const std::string sheetXml = soundParts()[sheetPart];
