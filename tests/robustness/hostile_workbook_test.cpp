@@ -254,6 +254,17 @@ TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
        "<worksheet><sheetData><row r=\"2\"><c r=\"A2\"><v>1e999</v></c></row></sheetData>"
        "</worksheet>",
        14, Stop::kWhileRead, "1e999", kDamagedAdvice},
+      // A sheet part whose root element is no worksheet would read as an empty sheet.
+      {"worksheet relationship pointing at the workbook part", "xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) + "\">" +
+           relationship("rId1", "worksheet", "workbook.xml") + "</Relationships>",
+       14, Stop::kWhileRead,
+       "part xl/workbook.xml, line 1, column 1) has the root element <workbook>", kDamagedAdvice},
+      {"sheet part holding a chart sheet", sheetPart,
+       "<chartsheet xmlns=\"" + std::string(testing::kMainNamespace) + "\"><drawing/></chartsheet>",
+       14, Stop::kWhileRead, "<chartsheet>", kDamagedAdvice},
+      {"sheet part holding shared strings", sheetPart, soundParts()["xl/sharedStrings.xml"], 14,
+       Stop::kWhileRead, "<sst>", kDamagedAdvice},
       {"cell text over the limit", sheetPart,
        "<worksheet><sheetData><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
            std::string(40000, 'x') + "</t></is></c></row></sheetData></worksheet>",

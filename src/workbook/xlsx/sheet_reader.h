@@ -55,9 +55,9 @@ class SheetReader {
   ~SheetReader();
 
   // The cells of 1-based `row` in column order (none for a row without cells). The reference
-  // stays valid until the next call. Fails with kMalformedWorkbook for broken XML or a row or
-  // cell reference that is malformed, beyond XFD1048576 or out of order, and with
-  // kCellTextTooLong for a cell text beyond the limit.
+  // stays valid until the next call. Fails with kMalformedWorkbook for broken XML, a part whose
+  // root element is no worksheet, or a row or cell reference that is malformed, beyond
+  // XFD1048576 or out of order, and with kCellTextTooLong for a cell text beyond the limit.
   const std::vector<RawCell>& row(int row);
 
   // Drops where the scan stands, so that the next row() reads the part from its beginning: after
