@@ -176,6 +176,25 @@ TEST_F(AnalysisWorkbookTest, StyleNumberFormatsDecideWhatIsADate) {
   EXPECT_DOUBLE_EQ(workbook.cell(1, 3).numberValue(), 41618.5);
 }
 
+TEST_F(AnalysisWorkbookTest, EastAsianBuiltInDateFormatsAreDates) {
+  // A Japanese Excel saves 2020-10-01 under its built-in format 31 with no <numFmt> for it.
+  const int kIds[] = {27, 31, 36, 50, 58, 26, 37, 49, 59};
+  std::string styles =
+      std::string("<styleSheet xmlns=\"") + testing::kMainNamespace + "\"><cellXfs count=\"9\">";
+  std::string row = "<row r=\"1\">";
+  for (int i = 0; i < 9; ++i) {
+    styles += "<xf numFmtId=\"" + std::to_string(kIds[i]) + "\"/>";
+    row +=
+        "<c r=\"" + cellReference(1, i + 1) + "\" s=\"" + std::to_string(i) + "\"><v>44105</v></c>";
+  }
+  AnalysisWorkbook workbook =
+      AnalysisWorkbook::open(saveSheet(row + "</row>", "", styles + "</cellXfs></styleSheet>"));
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(workbook.cell(1, i + 1).kind(), i < 5 ? Kind::kDate : Kind::kNumber)
+        << "numFmtId " << kIds[i];
+  }
+}
+
 TEST_F(AnalysisWorkbookTest, CellStylesInAlternateContentCountOnceEach) {
   // Hancom Office writes some cell styles as markup-compatibility blocks: an extension's choice
   // and a fallback for readers that do not know the extension, which is the style to take.
