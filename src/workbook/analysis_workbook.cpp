@@ -198,6 +198,15 @@ struct AnalysisWorkbook::Impl {
       case RawCell::Type::kDate: {
         const std::string_view text = trimXmlSpace(cell.text);
         if (text.empty()) return CellValue::empty();
+        if (text.front() == 'P') {
+          // A duration (Excel's strict format writes times under [h]:mm:ss so): a number of
+          // days, shown as its style shows numbers, as the same value stored as a number is.
+          const std::optional<double> days = xlsx::isoDurationToDays(text);
+          if (!days) {
+            malformedCell(row, column, "holds \"" + cell.text + "\", which is no duration");
+          }
+          return dateStyle ? CellValue::date(*days, dateSystem) : CellValue::number(*days);
+        }
         const std::optional<double> serial = xlsx::isoDateToSerial(text, dateSystem);
         if (!serial) malformedCell(row, column, "holds \"" + cell.text + "\", which is no date");
         return CellValue::date(*serial, dateSystem);

@@ -325,6 +325,32 @@ TEST_F(AnalysisWorkbookTest, BooleansErrorsAndIsoDates) {
   EXPECT_EQ(workbook.cell(1, 8).kind(), Kind::kEmpty);
 }
 
+TEST_F(AnalysisWorkbookTest, IsoDurationsAreTheDaysTheyStandForShownByTheirStyle) {
+  // Excel's strict format writes a time under [h]:mm:ss as an ISO 8601 duration. It reads as
+  // the same cell stored as a number would: a date under a date style, else a number.
+  TimeLocale locale("C");
+  const std::string sheet =
+      "<row r=\"1\"><c r=\"A1\" s=\"5\" t=\"d\"><v>PT0H0M0.000S</v></c>"
+      "<c r=\"B1\" s=\"5\" t=\"d\"><v>PT36H0M0S</v></c>"
+      "<c r=\"C1\" s=\"5\" t=\"d\"><v>PT8H30M0S</v></c>"
+      "<c r=\"D1\" t=\"d\"><v>PT6H</v></c>"
+      "<c r=\"E1\" s=\"3\" t=\"d\"><v> P1DT12H </v></c>"
+      "<c r=\"F1\" s=\"5\"><v>0.3541666666666667</v></c></row>";
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(saveSheet(sheet, "", kStyles));
+  EXPECT_EQ(workbook.cell(1, 1), CellValue::date(0, DateSystem::k1900));
+  EXPECT_EQ(workbook.cell(1, 1).text(), "00:00:00");
+  EXPECT_EQ(workbook.cell(1, 2), CellValue::date(1.5, DateSystem::k1900));
+  EXPECT_EQ(workbook.cell(1, 2).text(), "01/01/00 12:00:00");
+  EXPECT_EQ(workbook.cell(1, 3).text(), workbook.cell(1, 6).text());  // as the number 8.5 hours
+  EXPECT_EQ(workbook.cell(1, 3).text(), "08:30:00");
+  EXPECT_EQ(workbook.cell(1, 4), CellValue::number(0.25));
+  EXPECT_EQ(workbook.cell(1, 5), CellValue::number(1.5));
+  // The days of a duration do not depend on the date system.
+  AnalysisWorkbook in1904 = AnalysisWorkbook::open(saveSheet(sheet, "", kStyles, "date1904=\"1\""));
+  EXPECT_EQ(in1904.cell(1, 2), CellValue::date(1.5, DateSystem::k1904));
+  EXPECT_EQ(in1904.cell(1, 4), CellValue::number(0.25));
+}
+
 TEST_F(AnalysisWorkbookTest, AnErrorValueFailsCellNamingTheCell) {
   const auto path = dir_ / "vzorci.xlsx";
   MinimalWorkbook parts;
@@ -702,6 +728,8 @@ TEST_F(AnalysisWorkbookTest, MalformedSheetsFailNamingWhatIsWrong) {
        "style index"},
       {"boolean neither 0 nor 1", "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>2</v></c></row>", "",
        "Cell A1"},
+      {"ISO duration of no fixed length", "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>P1Y2M</v></c></row>",
+       "", "\"P1Y2M\", which is no duration"},
       {"ISO date that is none", "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>10.12.2013</v></c></row>", "",
        "Cell A1"},
       {"unknown cell type", "<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>", "", "\"q\""},
