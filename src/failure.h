@@ -21,6 +21,7 @@ enum class FailureCode : int {
   kCellHoldsError = 15,       // a mapped cell holds an error value such as #N/A
   kCellOutOfRange = 16,       // a row or column outside what a worksheet allows, or no number typed
   kCellTextTooLong = 17,      // a cell text beyond the reader's limit
+  kNoFormulaResult = 18,      // a mapped cell holds a formula whose result the file lacks
   kPathTooShort = 20,         // the workbook path is too short to form the output path
   kOutputNotCreated = 21,     // the output file cannot be created
   kOutputWriteFailed = 22,    // writing or closing the output file failed
