@@ -96,8 +96,10 @@ MainWindow::MainWindow(LoadAction onLoad, QWidget* parent)
   setFixedSize(twipsToPixels(kFormWidthTwips), twipsToPixels(kFormHeightTwips));
   setFocusPolicy(Qt::NoFocus);
 
+  // The program's name at the top tells its version when the pointer rests on it.
   addLabel(this, "lblNaslov", kTitleText, twipsRect(120, 120, 3372, 492),
-           formFont(kVerdanaFamilies, 13.8, true));
+           formFont(kVerdanaFamilies, 13.8, true))
+      ->setToolTip(QStringLiteral("Quenbrax " QUENBRAX_VERSION));
 
   auto* frame = new QGroupBox(QString::fromUtf8(kFrameCaption), this);
   frame->setObjectName(QStringLiteral("Frame1"));
