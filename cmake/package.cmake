@@ -12,8 +12,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "water analysis row of a workbook to PHREEQC input")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quenbrax turns one chemical analysis of a water sample, stored as one row of the\n"
-    "sheet \"analize\" of an .xlsx workbook, into an input file for PHREEQC, the\n"
+    "Quenbrax turns one chemical analysis of a water sample, stored as one row of\n"
+    "the sheet analize of an .xlsx workbook, into an input file for PHREEQC, the\n"
     "geochemical modelling program. It reads the workbook itself, without a\n"
     "spreadsheet application, writes the solution input next to the workbook and\n"
     "names it after the sample's identifier and the row.\n"

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Quenbrax"));
   QApplication::setApplicationVersion(QStringLiteral(QUENBRAX_VERSION));
   QApplication::setWindowIcon(quenbrax::programIcon());
+  // The installed desktop entry's name, by which a Wayland desktop finds the window's entry and
+  // icon (an X11 one goes by the window class "Quenbrax", the entry's StartupWMClass).
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUENBRAX_APP_ID));
 
   const std::filesystem::path workbook = givenWorkbook(QApplication::arguments());
   quenbrax::MainWindow window(
