@@ -11,16 +11,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "water analysis row of a workbook to PHREEQC input")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quenbrax turns one chemical analysis of a water sample, stored as one row of\n"
-    "the sheet analize of an .xlsx workbook, into an input file for PHREEQC, the\n"
-    "geochemical modelling program. It reads the workbook itself, without a\n"
-    "spreadsheet application, writes the solution input next to the workbook and\n"
-    "names it after the sample's identifier and the row.\n"
-    ".\n"
-    "The package holds the desktop program, quenbrax, with its menu entry, and the\n"
-    "command-line program quenbrax-convert.")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Quenbrax turns one chemical analysis of a water sample, stored as one row of\n"
+  "the sheet analize of an .xlsx workbook, into an input file for PHREEQC, the\n"
+  "geochemical modelling program. It reads the workbook itself, without a\n"
+  "spreadsheet application, writes the solution input next to the workbook and\n"
+  "names it after the sample's identifier and the row.\n"
+  ".\n"
+  "The package holds the desktop program, quenbrax, with its menu entry, and the\n"
+  "command-line program quenbrax-convert.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
