@@ -105,7 +105,9 @@ MainWindow::MainWindow(LoadAction onLoad, QWidget* parent)
   setFixedSize(kWindowSize);
   setFocusPolicy(Qt::NoFocus);
 
-  addLabel(this, "lblNaslov", kTitleText, kTitleGeometry, windowFont(kVerdanaFamilies, 13.8, true));
+  // The program's name at the top tells its version when the pointer rests on it.
+  addLabel(this, "lblNaslov", kTitleText, kTitleGeometry, windowFont(kVerdanaFamilies, 13.8, true))
+      ->setToolTip(QStringLiteral("Quenbrax " QUENBRAX_VERSION));
 
   auto* frame = new QGroupBox(QString::fromUtf8(kFrameCaption), this);
   frame->setObjectName(QStringLiteral("Frame1"));

@@ -32,11 +32,13 @@ QString failureMessage(const Failure& failure) {
 
 void exitEventLoop(int exitStatus) { QCoreApplication::exit(exitStatus); }
 
-QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end) : window_(window), end_(std::move(end)) {}
+QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end, std::filesystem::path givenWorkbook)
+    : window_(window), end_(std::move(end)), givenWorkbook_(std::move(givenWorkbook)) {}
 
 QtRunHost::~QtRunHost() = default;
 
 std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request) {
+  if (!givenWorkbook_.empty()) return givenWorkbook_;
   // An empty caption gives the dialog its default title.
   QFileDialog dialog(&window_, QString(), pathToQString(request.initialFolder),
                      fileDialogFilter(request));
@@ -90,8 +92,8 @@ void QtRunHost::endProgram() {
   if (end_) end_(failureReported_ ? kExitAfterFailure : kExitSuccess);
 }
 
-void runConversion(MainWindow& window) {
-  QtRunHost host(window);
+void runConversion(MainWindow& window, const std::filesystem::path& givenWorkbook) {
+  QtRunHost host(window, exitEventLoop, givenWorkbook);
   ConversionRun(platformFileSystem()).run(host);
 }
 

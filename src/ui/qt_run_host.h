@@ -37,13 +37,17 @@ class QtRunHost : public RunHost {
   // Ends the program with an exit status once the window is closed.
   using ProgramEnd = std::function<void(int exitStatus)>;
 
-  explicit QtRunHost(MainWindow& window, ProgramEnd end = exitEventLoop);
+  // `givenWorkbook`, when not empty, is the workbook the program was started with (a file
+  // manager's "Open with"): it answers the file dialog, which is then not shown.
+  explicit QtRunHost(MainWindow& window, ProgramEnd end = exitEventLoop,
+                     std::filesystem::path givenWorkbook = {});
   ~QtRunHost() override;
   QtRunHost(const QtRunHost&) = delete;
   QtRunHost& operator=(const QtRunHost&) = delete;
 
-  // QFileDialog, modal, in request.initialFolder with the one filter and the default title. A
-  // typed name of a file that does not exist is accepted; the run refuses it. Empty after Cancel.
+  // The given workbook when there is one. Otherwise QFileDialog, modal, in request.initialFolder
+  // with the one filter and the default title. A typed name of a file that does not exist is
+  // accepted; the run refuses it. Empty after Cancel.
   std::filesystem::path chooseWorkbook(const FileDialogRequest& request) override;
   // Shows the preview of the run's sheet, without taking the focus; what the sheet's view could
   // not read is left out of it (see WorkbookPreview).
@@ -66,12 +70,14 @@ class QtRunHost : public RunHost {
  private:
   MainWindow& window_;
   ProgramEnd end_;
+  std::filesystem::path givenWorkbook_;
   std::unique_ptr<WorkbookPreview> preview_;
   bool failureReported_ = false;
 };
 
 // The program's load action for the main window: one ConversionRun on the platform's file
-// system with a QtRunHost over the window.
-void runConversion(MainWindow& window);
+// system with a QtRunHost over the window, answering the file dialog with `givenWorkbook` when it
+// is not empty.
+void runConversion(MainWindow& window, const std::filesystem::path& givenWorkbook = {});
 
 }  // namespace quenbrax

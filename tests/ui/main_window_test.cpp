@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,20 @@ TEST(MainWindowTest, WindowHasItsNameTitleIconAndFixedInnerSize) {
   EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(32, 32)));
   const QImage icon = programIcon().pixmap(QSize(32, 32)).toImage();
   EXPECT_EQ(icon.size(), QSize(32, 32));
+}
+
+TEST(MainWindowTest, TheTitleTellsTheVersionWhenThePointerRestsOnIt) {
+  MainWindow window(nullptr);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* title = window.findChild<QLabel*>(QStringLiteral("lblNaslov"));
+  ASSERT_NE(title, nullptr);
+  const QPoint inside = title->rect().center();
+  QHelpEvent hover(QEvent::ToolTip, inside, title->mapToGlobal(inside));
+  QApplication::sendEvent(title, &hover);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Quenbrax " QUENBRAX_VERSION));
+  QToolTip::hideText();
 }
 
 TEST(MainWindowTest, IconHasAtMostSixteenColours) {

@@ -12,10 +12,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
 #include "conversion/conversion_run.h"
+#include "conversion/file_system.h"
 #include "fake_sheet_view.h"
 #include "modal_dialogs.h"
 #include "open_counting_file_system.h"
@@ -269,6 +271,55 @@ TEST_F(QtRunHostDialogTest, RunWithCancelInTheFileDialogReportsTheFailureAndEnds
       << reported.toStdString();
   EXPECT_EQ(endStatuses_, std::vector<int>{kExitAfterFailure});
   EXPECT_FALSE(window_.isVisible());
+}
+
+// The program started with a workbook (a file manager's "Open with"): that workbook answers the
+// file dialog, which is never shown, and the run goes on to the row prompt and converts it.
+TEST(QtRunHostGivenWorkbookTest, TheGivenWorkbookAnswersTheFileDialogWithoutShowingIt) {
+  testing::TempDir dir;
+  const std::filesystem::path workbook = dir / "vzorci.xlsx";
+  testing::XlsxFixture(workbook)
+      .sheet("analize")
+      .text(1, 3, "ID")
+      .text(12, 3, "V-7")
+      .number(12, 13, 7.45)
+      .save();
+  MainWindow window(nullptr);
+  window.show();
+  std::vector<int> endStatuses;
+  QtRunHost host(
+      window, [&](int status) { endStatuses.push_back(status); }, workbook);
+
+  // A file dialog or failure report that shows up anyway is noted and closed, so that the test
+  // fails instead of waiting for an answer.
+  bool fileDialogShown = false;
+  bool failureReported = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      fileDialogShown = true;
+      static_cast<QDialog*>(dialog)->reject();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      failureReported = true;
+      box->reject();
+    }
+  });
+  watch.start();
+  answerNextModal<QInputDialog>([](QInputDialog& dialog) {
+    dialog.setTextValue(QStringLiteral("12"));
+    dialog.accept();
+  });
+  ConversionRun run(platformFileSystem());
+  run.run(host);
+  watch.stop();
+
+  EXPECT_FALSE(fileDialogShown);
+  EXPECT_FALSE(failureReported);
+  EXPECT_EQ(endStatuses, std::vector<int>{kExitSuccess});
+  EXPECT_EQ(run.outputLeft(), dir / "ID_V-7-row_12.phrq");
+  EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-7-row_12.phrq"));
 }
 
 }  // namespace

@@ -318,7 +318,7 @@ TEST_F(AnalysisWorkbookTest, BooleansErrorsAndIsoDates) {
 TEST_F(AnalysisWorkbookTest, IsoDurationsAreTheDaysTheyStandForShownByTheirStyle) {
   // Excel's strict format writes a time under [h]:mm:ss as an ISO 8601 duration. It reads as
   // the same cell stored as a number would: a date under a date style, else a number.
-  TimeLocale locale("C");
+  const ScopedLocale locale(LC_TIME, "C");
   const std::string sheet =
       "<row r=\"1\"><c r=\"A1\" s=\"5\" t=\"d\"><v>PT0H0M0.000S</v></c>"
       "<c r=\"B1\" s=\"5\" t=\"d\"><v>PT36H0M0S</v></c>"
