@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (quenbrax::isRowListAnswer(answer)) {
       checkList(quenbrax::parseRowList(answer));
     } else {
-      (void)quenbrax::parseRowNumber(answer);
+      (void)quenbrax::rowFromAnswer(answer);
     }
   } catch (const quenbrax::Failure&) {
   }

@@ -97,6 +97,14 @@ struct AnalysisWorkbook::Impl {
                       " characters, more than a cell can hold; shorten it and try again");
   }
 
+  [[noreturn]] void formulaWithoutResult(int row, int column) const {
+    throw Failure(FailureCode::kNoFormulaResult,
+                  cellName(row, column) +
+                      " holds a formula whose result the workbook does not store; open the "
+                      "workbook in a spreadsheet program and save it, so that it stores the "
+                      "results, and try again");
+  }
+
   CellValue textValue(int row, int column, std::string_view raw) const {
     std::string text = xlsx::decodeEscapes(raw);
     if (xlsx::utf16Length(text) > xlsx::kMaxCellTextLength) tooLong(row, column);
@@ -119,7 +127,8 @@ struct AnalysisWorkbook::Impl {
     }
   }
 
-  CellValue read(int row, int column) {
+  // `forShowing`: a formula without a stored result is an empty cell instead of a failure.
+  CellValue read(int row, int column, bool forShowing) {
     checkReadable(row, column);
     const std::vector<RawCell>& cells = sheet->row(row);
     if (row != preparedRow) {
@@ -138,10 +147,10 @@ struct AnalysisWorkbook::Impl {
         std::lower_bound(cells.begin(), cells.end(), column,
                          [](const RawCell& cell, int wanted) { return cell.column < wanted; });
     if (found == cells.end() || found->column != column) return CellValue::empty();
-    return convert(row, column, *found);
+    return convert(row, column, *found, forShowing);
   }
 
-  CellValue convert(int row, int column, const RawCell& cell) {
+  CellValue convert(int row, int column, const RawCell& cell, bool forShowing) {
     bool dateStyle = false;
     if (cell.style >= 0) {
       const auto style = static_cast<std::size_t>(cell.style);
@@ -153,7 +162,11 @@ struct AnalysisWorkbook::Impl {
       }
       dateStyle = styles.isDate(style);
     }
-    if (!cell.hasValue) return CellValue::empty();
+    if (!cell.hasValue) {
+      // Written by a program that never calculates: the cell's value is unknown, not empty.
+      if (cell.hasFormula && !forShowing) formulaWithoutResult(row, column);
+      return CellValue::empty();
+    }
     switch (cell.type) {
       case RawCell::Type::kNumber: {
         if (trimXmlSpace(cell.text).empty()) return CellValue::empty();
@@ -190,6 +203,15 @@ struct AnalysisWorkbook::Impl {
       case RawCell::Type::kDate: {
         const std::string_view text = trimXmlSpace(cell.text);
         if (text.empty()) return CellValue::empty();
+        if (text.front() == 'P') {
+          // A duration (Excel's strict format writes times under [h]:mm:ss so): a number of
+          // days, shown as its style shows numbers, as the same value stored as a number is.
+          const std::optional<double> days = xlsx::isoDurationToDays(text);
+          if (!days) {
+            malformedCell(row, column, "holds \"" + cell.text + "\", which is no duration");
+          }
+          return dateStyle ? CellValue::date(*days, dateSystem) : CellValue::number(*days);
+        }
         const std::optional<double> serial = xlsx::isoDateToSerial(text, dateSystem);
         if (!serial) malformedCell(row, column, "holds \"" + cell.text + "\", which is no date");
         return CellValue::date(*serial, dateSystem);
@@ -301,7 +323,7 @@ AnalysisWorkbook& AnalysisWorkbook::operator=(AnalysisWorkbook&&) noexcept = def
 AnalysisWorkbook::~AnalysisWorkbook() = default;
 
 CellValue AnalysisWorkbook::cell(int row, int column) {
-  CellValue value = impl_->read(row, column);
+  CellValue value = impl_->read(row, column, false);
   if (value.kind() == CellValue::Kind::kError) {
     throw Failure(FailureCode::kCellHoldsError, impl_->cellName(row, column) +
                                                     " holds the error value " + value.rawText() +
@@ -310,7 +332,7 @@ CellValue AnalysisWorkbook::cell(int row, int column) {
   return value;
 }
 
-CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column); }
+CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column, true); }
 
 int AnalysisWorkbook::nextRowWithCells(int row) {
   impl_->checkReadable(row, 1);
@@ -337,7 +359,7 @@ SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
       values.reserve(static_cast<std::size_t>(std::max(columns, 0)));
       bool filled = false;
       for (int column = 1; column <= columns; ++column) {
-        values.push_back(impl_->read(row, column));
+        values.push_back(impl_->read(row, column, true));
         filled = filled || values.back().isFilled();
       }
       rows.cells.push_back(std::move(values));

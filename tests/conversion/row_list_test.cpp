@@ -20,13 +20,23 @@ TEST(RowListAnswer, OnlyACommaOrAHyphenAfterADigitMakesAList) {
     std::string answer;
     std::int32_t row;  // the row number a single answer keeps
   } kSingleAnswers[] = {
-      {"12", 12}, {"1 2", 12},   {"12abc", 12}, {"2.5", 2},     {"+9", 9},    {"1e2", 100},
-      {"-3", -3}, {"1e-2", 0},   {"", 0},       {"abc", 0},     {"-", 0},     {"a-3", 0},
-      {"--3", 0}, {"12a-3", 12}, {"1.5e-1", 0}, {"12\r-3", 12}, {" - 3", -3},
+      {"12", 12},    {"1 2", 12},    {"12abc", 12}, {"2.5", 2}, {"+9", 9},
+      {"1e2", 100},  {"-3", -3},     {"1e-2", 0},   {"", 0},    {"12a-3", 12},
+      {"1.5e-1", 0}, {"12\r-3", 12}, {" - 3", -3},
   };
   for (const auto& c : kSingleAnswers) {
     EXPECT_FALSE(isRowListAnswer(c.answer)) << "\"" << c.answer << "\"";
-    EXPECT_EQ(parseRowNumber(c.answer), c.row) << "\"" << c.answer << "\"";
+    EXPECT_EQ(rowFromAnswer(c.answer), c.row) << "\"" << c.answer << "\"";
+  }
+  // Single answers without a number fail as they always did, not as lists.
+  for (const std::string answer : {"abc", "-", "a-3", "--3"}) {
+    EXPECT_FALSE(isRowListAnswer(answer)) << "\"" << answer << "\"";
+    try {
+      rowFromAnswer(answer);
+      ADD_FAILURE() << "\"" << answer << "\" gave a row";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), FailureCode::kCellOutOfRange) << answer;
+    }
   }
   const std::string kListAnswers[] = {
       "2-5, 9", "2,3", "12-", "1 -3", "1 2 - 3", "2.5-3", ",", "12,", "1,5", "\t7\n-8", "a,b",

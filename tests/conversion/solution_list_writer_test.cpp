@@ -14,7 +14,7 @@ namespace quenbrax {
 namespace {
 
 using testing::FakeSheet;
-using testing::kWorkedExample;
+using testing::kRow12Output;
 using testing::MemoryFile;
 using testing::splitLines;
 
@@ -55,7 +55,7 @@ FakeSheet twoAnalyses() {
 TEST(SolutionListWriter, TwoRowsGiveTheDatabaseLineOnceAndTwoNumberedSolutions) {
   FakeSheet sheet = twoAnalyses();
   const Written written = convertList(sheet, "12-13");
-  const std::string row12 = std::string(kWorkedExample).replace(24, 10, "Solution 12");
+  const std::string row12 = std::string(kRow12Output).replace(24, 10, "Solution 12");
   EXPECT_EQ(written.bytes,
             row12 +
                 "\r\n"
@@ -135,7 +135,9 @@ TEST(SolutionListWriter, RowsWithoutDataAreLeftOutAndListedAtTheEnd) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].rfind("Solution ", 0) == 0) {
         solutions.push_back(std::stoi(lines[i].substr(9)));
-        if (solutions.size() > 1) EXPECT_EQ(lines[i - 1], "") << "an empty line between";
+        if (solutions.size() > 1) {
+          EXPECT_EQ(lines[i - 1], "") << "an empty line between";
+        }
       }
       if (lines[i].rfind("# Prazne", 0) == 0) {
         EXPECT_EQ(i + 1, lines.size()) << "the comment is the last line";
