@@ -1,7 +1,9 @@
 // quenbrax-convert: one conversion run from the command line. WORKBOOK stands for the file
 // dialog's answer and ROW for the text typed at the row prompt; the workbook is not shown. The
 // output goes next to the workbook, exactly as the desktop program would leave it.
+#include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,10 +15,16 @@
 #include "conversion/file_system.h"
 #include "conversion/run_host.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quenbrax-convert [--] WORKBOOK [ROW]\n"
+    "Usage: quenbrax-convert [--each] [--] WORKBOOK [ROW]\n"
     "       quenbrax-convert --help | --version\n"
     "\n"
     "Converts row ROW of the sheet \"analize\" of WORKBOOK (.xlsx) into a PHREEQC solution\n"
@@ -27,9 +35,64 @@ constexpr const char* kUsage =
     "a ROW may begin with \"-\" (\"-3\", \"- 3\"); write \"--\" before a WORKBOOK whose name\n"
     "begins with \"-\".\n"
     "\n"
-    "On success prints the path of the file written and exits 0. On failure prints\n"
+    "ROW may be a list of rows: items separated by commas, each a row, a range FIRST-LAST or\n"
+    "FIRST- (to the last analysis), as in \"2-5, 9\" or \"2-\". A list gives one file, named\n"
+    "rows_<first>-<last>.phrq after the lowest and highest row written, with one solution per\n"
+    "row numbered as the row; rows without data are left out and named on standard error.\n"
+    "With --each a list gives instead one file per row, each as that row alone gives it.\n"
+    "While a list is written, a progress line goes to standard error when that is a terminal.\n"
+    "\n"
+    "On success prints the path of each file written and exits 0. On failure prints\n"
     "\"Quenbrax: error N: description\" on standard error and exits 1; the README lists the\n"
     "failure numbers. Wrong arguments exit 2.\n";
+
+bool standardErrorIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// The progress of a list on standard error, one line rewritten in place, when standard error is
+// a terminal and the list takes longer than a moment; never into a file or a pipe.
+class ProgressLine {
+ public:
+  ProgressLine() : terminal_(standardErrorIsTerminal()) {}
+
+  void show(std::int64_t rowsDone, std::int64_t rowsAsked) {
+    if (!terminal_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_) {
+      started_ = true;
+      start_ = now;
+    }
+    if (now - start_ < kMoment || now - shownAt_ < kInterval) return;
+    shownAt_ = now;
+    if (rowsAsked > 0) {
+      std::fprintf(stderr, "\rQuenbrax: %lld of %lld rows", static_cast<long long>(rowsDone),
+                   static_cast<long long>(rowsAsked));
+    } else {
+      std::fprintf(stderr, "\rQuenbrax: %lld rows", static_cast<long long>(rowsDone));
+    }
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+  // Ends the line, so that what follows starts on a line of its own.
+  void end() {
+    if (shown_) std::fputc('\n', stderr);
+    shown_ = false;
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kMoment{500};
+  static constexpr std::chrono::milliseconds kInterval{100};
+  bool terminal_;
+  bool started_ = false;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_, shownAt_;
+};
 
 // The command line as a run host: the arguments answer the dialog and the prompt; nothing is
 // shown; the failure goes to standard error.
@@ -49,18 +112,35 @@ class CommandLineHost : public quenbrax::RunHost {
   void hideWorkbook() override {}
   void bringToFront() override {}
   std::string askRow(const quenbrax::RowPrompt&) override { return row_; }
+  bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
+    progress_.show(rowsDone, rowsAsked);
+    return true;
+  }
+  void noteEmptyRows(const std::string& text) override {
+    progress_.end();
+    std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
+  }
+  void reportStopped(const std::string& text) override {
+    progress_.end();
+    std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
+  }
   void reportFailure(const quenbrax::Failure& failure) override {
+    progress_.end();
     failed_ = true;
     std::fprintf(stderr, "Quenbrax: error %d: %s\n", failure.number(),
                  failure.description().c_str());
   }
-  void endProgram() override { ended_ = true; }
+  void endProgram() override {
+    progress_.end();
+    ended_ = true;
+  }
 
   bool succeeded() const { return ended_ && !failed_; }
 
  private:
   std::string workbook_;
   std::string row_;
+  ProgressLine progress_;
   bool failed_ = false;
   bool ended_ = false;
 };
@@ -84,6 +164,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> operands;
   bool optionsEnded = false;
+  quenbrax::ListOutput listOutput = quenbrax::ListOutput::kOneFile;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     // Options come before WORKBOOK: after it, an argument is the row answer whatever its first
@@ -97,6 +178,8 @@ int main(int argc, char** argv) {
     } else if (mayBeOption && argument == "--version") {
       std::puts("quenbrax-convert " QUENBRAX_VERSION);
       return 0;
+    } else if (mayBeOption && argument == "--each") {
+      listOutput = quenbrax::ListOutput::kFilePerRow;
     } else if (mayBeOption && argument.size() > 1 && argument[0] == '-' &&
                !looksLikeNumber(argument)) {
       return usageError("unknown option " + std::string(argument));
@@ -108,9 +191,11 @@ int main(int argc, char** argv) {
   if (operands.size() > 2) return usageError("too many arguments");
 
   CommandLineHost host(operands[0], operands.size() == 2 ? operands[1] : std::string());
-  quenbrax::ConversionRun run;
+  quenbrax::ConversionRun run(quenbrax::platformFileSystem(), listOutput);
   run.run(host);
   if (!host.succeeded()) return 1;
-  if (run.outputLeft()) std::printf("%s\n", quenbrax::pathText(*run.outputLeft()).c_str());
+  for (const std::filesystem::path& file : run.filesLeft()) {
+    std::printf("%s\n", quenbrax::pathText(file).c_str());
+  }
   return 0;
 }

@@ -5,6 +5,7 @@
 // answers.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -43,6 +44,15 @@ class RunHost {
   virtual void bringToFront() = 0;
   // The typed answer to the row prompt; empty after Cancel.
   virtual std::string askRow(const RowPrompt& prompt) = 0;
+  // While a list of rows is written, after each row: rows done (written or left out) of rows
+  // asked, 0 asked when an open range leaves the number unknown until the sheet ends. Returns
+  // false when the user asks to stop; the run then stops after the current row.
+  virtual bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) = 0;
+  // After a list is written: which of its rows were left out as empty, in words
+  // ("Prazne vrstice / Empty rows left out: 25-30"). A host may show it or let the file say it.
+  virtual void noteEmptyRows(const std::string& text) = 0;
+  // After the user stopped a list: what was kept, in words; returns when the user has read it.
+  virtual void reportStopped(const std::string& text) = 0;
   // The one failure report: modal, titled "Quenbrax", with the number and the description;
   // returns when the user has dismissed it.
   virtual void reportFailure(const Failure& failure) = 0;

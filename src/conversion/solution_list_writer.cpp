@@ -1,5 +1,7 @@
 #include "conversion/solution_list_writer.h"
 
+#include <string>
+
 #include "conversion/row_walk.h"
 #include "conversion/solution_input_writer.h"
 
@@ -54,7 +56,7 @@ SolutionListResult SolutionListWriter::write(LineSink& out, CellSource& workbook
   }
   if (!result.emptyRows.empty()) {
     if (result.rowsWritten > 0) out.writeLine("");
-    out.writeLine(kEmptyRowsComment + result.emptyRows.text());
+    out.writeLine(std::string("# ") + kEmptyRowsLeftOut + result.emptyRows.text());
   }
   return result;
 }

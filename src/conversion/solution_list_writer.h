@@ -15,8 +15,9 @@
 
 namespace quenbrax {
 
-// "# Prazne vrstice / Empty rows left out: " and the rows, as RowList::text() gives them.
-inline constexpr const char* kEmptyRowsComment = "# Prazne vrstice / Empty rows left out: ";
+// The words before the rows left out as empty (as RowList::text() gives them), after "# " in the
+// file's comment line: "# Prazne vrstice / Empty rows left out: 25-30".
+inline constexpr const char* kEmptyRowsLeftOut = "Prazne vrstice / Empty rows left out: ";
 
 struct SolutionListResult {
   int rowsWritten = 0;

@@ -4,8 +4,12 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QStringList>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "conversion/conversion_run.h"
@@ -32,6 +36,15 @@ QString failureMessage(const Failure& failure) {
 
 void exitEventLoop(int exitStatus) { QCoreApplication::exit(exitStatus); }
 
+namespace {
+
+// A list shows its progress once it has taken this long, and the dialog is brought up to date
+// this often: short enough to look alive, long enough to cost nothing beside the rows.
+constexpr int kProgressAfterMs = 500;
+constexpr int kProgressStepMs = 50;
+
+}  // namespace
+
 QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end, std::filesystem::path givenWorkbook)
     : window_(window), end_(std::move(end)), givenWorkbook_(std::move(givenWorkbook)) {}
 
@@ -56,7 +69,11 @@ void QtRunHost::showWorkbook(SheetView& sheet) {
   preview_->show();
 }
 
-void QtRunHost::hideWorkbook() { preview_.reset(); }
+void QtRunHost::hideWorkbook() {
+  // The run gives the workbook back once every row is written: the progress is over too.
+  progress_.reset();
+  preview_.reset();
+}
 
 void QtRunHost::bringToFront() {
   window_.show();
@@ -70,11 +87,66 @@ std::string QtRunHost::askRow(const RowPrompt& prompt) {
   dialog.setWindowTitle(QString::fromStdString(prompt.title));
   dialog.setLabelText(QString::fromStdString(prompt.prompt));
   dialog.setTextValue(QString());
+  // Modal to the main window only: the preview, a window of its own, stays live.
+  dialog.setWindowModality(Qt::WindowModal);
+  if (preview_) connectPicking(*preview_, dialog);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.textValue().toStdString();
 }
 
+void QtRunHost::connectPicking(WorkbookPreview& preview, QInputDialog& dialog) {
+  QObject::connect(&preview, &WorkbookPreview::rowsPicked, &dialog, [&dialog](const QString& rows) {
+    dialog.setTextValue(rows);
+    // The keyboard stays with the prompt: typing goes on there after a pick.
+    dialog.activateWindow();
+    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setFocus();
+  });
+  QObject::connect(&preview, &WorkbookPreview::pickAccepted, &dialog, &QDialog::accept);
+}
+
+bool QtRunHost::showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) {
+  if (!progress_) {
+    progress_ = std::make_unique<QProgressDialog>(&window_);
+    progress_->setWindowTitle(QString::fromUtf8(kWindowTitle));
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(kProgressAfterMs);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    sinceProgressShown_.start();
+  }
+  // Events are handled now and then, not after every row: the dialog shows itself after a
+  // moment, repaints, and sees Cancel.
+  const bool last = rowsAsked > 0 && rowsDone >= rowsAsked;
+  if (sinceProgressShown_.elapsed() < kProgressStepMs && !last) {
+    return !progress_->wasCanceled();
+  }
+  sinceProgressShown_.restart();
+  // A list with an open range does not know its length: the bar then only shows it is busy.
+  const auto clamp = [](std::int64_t value) {
+    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
+  };
+  progress_->setMaximum(clamp(rowsAsked));
+  progress_->setLabelText(
+      rowsAsked > 0 ? QStringLiteral("Vrstice / Rows: %1 / %2").arg(rowsDone).arg(rowsAsked)
+                    : QStringLiteral("Vrstice / Rows: %1").arg(rowsDone));
+  progress_->setValue(rowsAsked > 0 ? clamp(rowsDone) : 0);
+  QCoreApplication::processEvents();
+  return !progress_->wasCanceled();
+}
+
+void QtRunHost::noteEmptyRows(const std::string&) {}
+
+void QtRunHost::reportStopped(const std::string& text) {
+  progress_.reset();
+  QMessageBox box(QMessageBox::Information, QString::fromUtf8(kWindowTitle),
+                  QString::fromStdString(text), QMessageBox::Ok, &window_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  failureReported_ = true;
+}
+
 void QtRunHost::reportFailure(const Failure& failure) {
+  progress_.reset();
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kWindowTitle), failureMessage(failure),
                   QMessageBox::Ok, &window_);
   // Descriptions quote file names and cell texts, which must never be taken for markup.
@@ -84,6 +156,7 @@ void QtRunHost::reportFailure(const Failure& failure) {
 }
 
 void QtRunHost::endProgram() {
+  progress_.reset();
   preview_.reset();
   // The exit status is this host's to give: the quit that Qt posts when the last window closes
   // would end the event loop with 0 instead.

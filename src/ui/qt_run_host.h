@@ -5,7 +5,9 @@
 // success and 1 after a failure report.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +15,9 @@
 
 #include "conversion/run_host.h"
 #include "ui/qt_paths.h"
+
+class QInputDialog;
+class QProgressDialog;
 
 namespace quenbrax {
 
@@ -55,9 +60,18 @@ class QtRunHost : public RunHost {
   void hideWorkbook() override;
   // Shows, raises and activates the main window, in front of the preview.
   void bringToFront() override;
-  // QInputDialog, modal, with the prompt's title and text and an empty default. The typed text
-  // as UTF-8; empty after Cancel.
+  // QInputDialog, modal to the main window only, with the prompt's title and text and an empty
+  // default, so that the preview stays live: rows picked there are written into the prompt, and
+  // a double-click or Return there accepts it. The typed text as UTF-8; empty after Cancel.
   std::string askRow(const RowPrompt& prompt) override;
+  // A QProgressDialog modal to the main window, shown once a list takes longer than a moment,
+  // with Cancel; false once Cancel was pressed.
+  bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override;
+  // The file's comment line says it; nothing is shown.
+  void noteEmptyRows(const std::string& text) override;
+  // QMessageBox, modal, titled "Quenbrax"; the program then ends with kExitAfterFailure, since
+  // the rows asked were not all converted.
+  void reportStopped(const std::string& text) override;
   // QMessageBox, modal, titled "Quenbrax"; returns when the user has dismissed it.
   void reportFailure(const Failure& failure) override;
   // Takes the preview away, closes the main window and ends the program: kExitAfterFailure
@@ -68,10 +82,15 @@ class QtRunHost : public RunHost {
   const WorkbookPreview* preview() const { return preview_.get(); }
 
  private:
+  // Rows picked in the preview go into the open prompt; a double-click or Return accepts it.
+  static void connectPicking(WorkbookPreview& preview, QInputDialog& dialog);
+
   MainWindow& window_;
   ProgramEnd end_;
   std::filesystem::path givenWorkbook_;
   std::unique_ptr<WorkbookPreview> preview_;
+  std::unique_ptr<QProgressDialog> progress_;
+  QElapsedTimer sinceProgressShown_;
   bool failureReported_ = false;
 };
 

@@ -142,7 +142,7 @@ TEST(SolutionListWriter, RowsWithoutDataAreLeftOutAndListedAtTheEnd) {
       if (lines[i].rfind("# Prazne", 0) == 0) {
         EXPECT_EQ(i + 1, lines.size()) << "the comment is the last line";
         EXPECT_EQ(lines[i - 1], c.solutions.empty() ? "Database minteq.v4.dat" : "");
-        comment = lines[i].substr(std::string(kEmptyRowsComment).size());
+        comment = lines[i].substr(2 + std::string(kEmptyRowsLeftOut).size());
         EXPECT_EQ(lines[i], "# Prazne vrstice / Empty rows left out: " + comment);
       }
     }

@@ -35,7 +35,8 @@ TEST(WorkbookPreviewTest, ColumnHeadersCountInBijectiveBase26) {
   const WorkbookPreviewModel model(PreviewCells{}, 16384);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.column);
-    EXPECT_EQ(model.headerData(c.column - 1, Qt::Horizontal).toString(),
+    // A column the conversion reads goes on with what it becomes ("BE: Cl").
+    EXPECT_EQ(model.headerData(c.column - 1, Qt::Horizontal).toString().section(u':', 0, 0),
               QString::fromLatin1(c.letters));
   }
 }
@@ -125,9 +126,11 @@ TEST(WorkbookPreviewTest, ModelShowsRowNumbersColumnLettersAndTextsReadOnly) {
 
   EXPECT_EQ(model.rowCount(), 2);
   EXPECT_EQ(model.columnCount(), 118);
-  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("A"));
-  EXPECT_EQ(model.headerData(56, Qt::Horizontal).toString(), QStringLiteral("BE"));
-  EXPECT_EQ(model.headerData(117, Qt::Horizontal).toString(), QStringLiteral("DN"));
+  // Row 1's title stands under the heading, so that it stays in sight.
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("A: Skupina\nSkupina"));
+  EXPECT_EQ(model.headerData(56, Qt::Horizontal).toString(), QStringLiteral("BE: Cl"));
+  EXPECT_EQ(model.headerData(117, Qt::Horizontal).toString(), QStringLiteral("DN: Hg, ug/l"));
+  EXPECT_EQ(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("G"));
   EXPECT_EQ(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
   EXPECT_EQ(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Skupina"));
