@@ -10,7 +10,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -213,6 +215,63 @@ TEST_F(QtRunHostDialogTest, ASheetThatCannotBeReadAtAllIsShownEmptyAndDoesNotFai
   const auto* line = host_.preview()->findChild<QLabel*>(QStringLiteral("previewStopped"));
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->text().endsWith(QStringLiteral(": the sheet breaks at row 1")));
+}
+
+// The prompt is modal to the main window only, so the preview stays live: rows picked there are
+// written into the prompt, and a double-click there accepts it.
+TEST_F(QtRunHostDialogTest, RowsPickedInThePreviewGoIntoThePromptModalToTheWindowOnly) {
+  testing::FakeSheetView sheet;
+  for (int row = 1; row <= 30; ++row) sheet.set(row, 3, CellValue::text("S" + std::to_string(row)));
+  host_.showWorkbook(sheet);
+  ASSERT_NE(host_.preview(), nullptr);
+  const QTableView& table = host_.preview()->table();
+  const auto rowCentre = [&](int row) {
+    return table.visualRect(table.model()->index(row - 1, 2)).center();
+  };
+  struct Seen {
+    Qt::WindowModality modality = Qt::NonModal;
+    QString afterClick, afterSelection;
+  } seen;
+  answerNextModal<QInputDialog>([&](QInputDialog& dialog) {
+    seen.modality = dialog.windowModality();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCentre(12));
+    seen.afterClick = dialog.textValue();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCentre(2));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(24));
+    seen.afterSelection = dialog.textValue();
+    // The second press of a double-click on row 24 accepts the prompt with what is picked.
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(24));
+  });
+  EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}), "2-24");
+  EXPECT_EQ(seen.modality, Qt::WindowModal);
+  EXPECT_EQ(seen.afterClick, QStringLiteral("12"));
+  EXPECT_EQ(seen.afterSelection, QStringLiteral("2-24"));
+}
+
+TEST_F(QtRunHostDialogTest, ProgressOfAListStopsOnceCancelIsPressed) {
+  EXPECT_TRUE(host_.showProgress(1, 10));
+  auto* progress = window_.findChild<QProgressDialog*>();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(progress->windowTitle(), QStringLiteral("Quenbrax"));
+  EXPECT_TRUE(host_.showProgress(2, 10));
+  progress->cancel();
+  EXPECT_FALSE(host_.showProgress(3, 10));
+  // Once the rows are written the workbook is given back, and the progress goes with it.
+  host_.hideWorkbook();
+  EXPECT_EQ(window_.findChild<QProgressDialog*>(), nullptr);
+}
+
+TEST_F(QtRunHostDialogTest, AStoppedListIsReportedAndTheProgramEndsWith1) {
+  std::optional<QString> text;
+  answerNextModal<QMessageBox>([&](QMessageBox& box) {
+    text = box.text();
+    box.accept();
+  });
+  host_.reportStopped("Pretvorba ustavljena / Conversion stopped: 2 rows written.");
+  EXPECT_EQ(text, QStringLiteral("Pretvorba ustavljena / Conversion stopped: 2 rows written."));
+  host_.endProgram();
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitAfterFailure});
 }
 
 TEST_F(QtRunHostDialogTest, EndingTheProgramTakesThePreviewAway) {
