@@ -10,6 +10,10 @@
 #            dismisses it, the program exits with 1 and no file is left.
 #   close    close the window before pressing the button; the program exits with 0 and no file
 #            is left.
+#   pick     press the button, choose the workbook, click row 12's number in the preview and press
+#            Return: ID_V-7-row_12.phrq is left, as in convert. Then start the program again and
+#            select rows 2 to 24 by dragging over their numbers, press Return: rows_2-24.phrq is
+#            left, with the 23 solutions and the bytes quenbrax-convert writes for "2-24".
 #   open     start the program with the workbook's name as its argument (as a file manager's
 #            "Open with" does), press the button: no file dialog, the row prompt comes at once;
 #            type 12; the same output as in convert is left, and the program exits with 0.
@@ -160,15 +164,38 @@ program_arguments=()
 [[ "$case_name" == open ]] && program_arguments=(vzorci.xlsx)
 
 # Qt's own dialogs, whatever platform theme the machine has; the real X server.
-(
-  cd "$folder"
-  export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= LC_ALL=C.UTF-8
-  unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-  exec "$quenbrax" "${program_arguments[@]}"
-) >"$work/program.log" 2>&1 &
-program_pid=$!
+start_program() {
+  (
+    cd "$folder"
+    export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= LC_ALL=C.UTF-8
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+    exec "$quenbrax" "${program_arguments[@]}"
+  ) >"$work/program.log" 2>&1 &
+  program_pid=$!
+  main=$(await_window '^Quenbrax$') || fail "the main window did not appear"
+}
 
-main=$(await_window '^Quenbrax$') || fail "the main window did not appear"
+# Presses the button, chooses vzorci.xlsx in the file dialog, and waits for the row prompt and
+# the preview; sets $prompt and $preview.
+open_workbook_and_await_prompt() {
+  xdotool mousemove --window "$main" 228 396 click 1
+  local dialog
+  dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
+  focus_window "$dialog" || fail "the file dialog did not take the keyboard"
+  xdotool type --delay 20 "vzorci.xlsx"
+  xdotool key Return
+  prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
+    fail "the row prompt did not appear"
+  preview=$(find_window '^vzorci\.xlsx: analize$') || fail "the workbook preview is not shown"
+}
+
+# The middle of sheet row $1's number in the preview, relative to the preview window: below the
+# table's frame and the column headings, rows of kPreviewRowHeight (22) pixels; the numbers
+# stand in the first pixels from the left.
+readonly kNumberX=10
+row_y() { echo $((2 + 40 + ($1 - 1) * 22 + 11)); }
+
+start_program
 
 case "$case_name" in
   convert)
@@ -219,6 +246,46 @@ case "$case_name" in
     xdotool key Return
     expect_exit_status 1
     expect_files vzorci.xlsx
+    ;;
+  pick)
+    open_workbook_and_await_prompt
+    # Beside the main window and tall enough to show rows 1 to 29; without a window manager
+    # nothing else places or sizes it.
+    xdotool windowmove "$preview" 500 0 windowsize "$preview" 500 700
+    sleep 0.3
+    # A click on row 12's number writes 12 into the prompt, which keeps the keyboard.
+    xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 12)" click 1
+    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+      fail "the row prompt did not keep the keyboard after the click in the preview"
+    xdotool key Return
+    expect_exit_status 0
+    expect_row_12_output
+    rm "$folder/ID_V-7-row_12.phrq"
+
+    start_program
+    open_workbook_and_await_prompt
+    xdotool windowmove "$preview" 500 0 windowsize "$preview" 500 700
+    sleep 0.3
+    # Dragging over the numbers of rows 2 to 24 selects them; the prompt then holds "2-24".
+    xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 2)" mousedown 1
+    for row in 4 8 12 16 20 24; do
+      xdotool mousemove --window "$preview" "$kNumberX" "$(row_y "$row")"
+      sleep 0.05
+    done
+    xdotool mouseup 1
+    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+      fail "the row prompt did not keep the keyboard after the selection in the preview"
+    xdotool key Return
+    expect_exit_status 0
+    expect_files vzorci.xlsx rows_2-24.phrq
+    [[ $(grep -c '^Solution ' "$folder/rows_2-24.phrq") == 23 ]] ||
+      fail "the list's file does not hold 23 solutions"
+    mkdir "$work/cli-list"
+    cp "$folder/vzorci.xlsx" "$work/cli-list/vzorci.xlsx"
+    (cd "$work/cli-list" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx "2-24" >/dev/null) ||
+      fail "quenbrax-convert failed on the same list"
+    cmp "$folder/rows_2-24.phrq" "$work/cli-list/rows_2-24.phrq" ||
+      fail "the list's file differs from quenbrax-convert's"
     ;;
   close)
     [[ -n "$x_close_window" ]] || fail "no x_close_window helper"
