@@ -90,10 +90,11 @@ QVariant WorkbookPreviewModel::headerData(int section, Qt::Orientation orientati
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const QString heading = columnHeading(section + 1);
   const auto column = static_cast<std::size_t>(section);
-  if (cells_.empty() || column >= cells_.front().size() || cells_.front()[column].isEmpty()) {
-    return heading;
-  }
-  return heading + QLatin1Char('\n') + cells_.front()[column];
+  if (cells_.empty() || column >= cells_.front().size()) return heading;
+  // Row 1's title beneath, unless it says no more than the heading ("A: Skupina" over "Skupina").
+  const QString& title = cells_.front()[column];
+  if (title.isEmpty() || heading.endsWith(QStringLiteral(": ") + title)) return heading;
+  return heading + QLatin1Char('\n') + title;
 }
 
 Qt::ItemFlags WorkbookPreviewModel::flags(const QModelIndex& index) const {

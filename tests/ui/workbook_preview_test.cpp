@@ -130,7 +130,12 @@ TEST(WorkbookPreviewTest, ModelShowsRowNumbersColumnLettersAndTextsReadOnly) {
   EXPECT_EQ(model.rowCount(), 2);
   EXPECT_EQ(model.columnCount(), 118);
   // Row 1's title stands under the heading, so that it stays in sight.
-  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("A: Skupina\nSkupina"));
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("A: Skupina"));
+  const WorkbookPreviewModel titled(
+      PreviewCells{{QStringLiteral("Skupina vzorca"), QStringLiteral("Ime")}});
+  EXPECT_EQ(titled.headerData(0, Qt::Horizontal).toString(),
+            QStringLiteral("A: Skupina\nSkupina vzorca"));
+  EXPECT_EQ(titled.headerData(1, Qt::Horizontal).toString(), QStringLiteral("B: Ime"));
   EXPECT_EQ(model.headerData(56, Qt::Horizontal).toString(), QStringLiteral("BE: Cl"));
   EXPECT_EQ(model.headerData(117, Qt::Horizontal).toString(), QStringLiteral("DN: Hg, ug/l"));
   EXPECT_EQ(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("G"));
