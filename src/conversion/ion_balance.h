@@ -34,8 +34,8 @@ std::optional<double> formulaMass(std::string_view formula);
 // The balance of 1-based sheet `row` in percent. A number (a number cell, or a text that is a
 // number with a decimal point) counts with its value; a value below the detection limit counts
 // as measured and as zero; any other text, a boolean or an empty cell leaves the ion unmeasured.
-// Nothing when a required species is unmeasured or the sums are both zero. Reads only the
-// analyte cells of the ions that count; a failing read propagates.
+// Nothing when a required species is unmeasured or the two sums together are not above zero.
+// Reads only the analyte cells of the ions that count; a failing read propagates.
 std::optional<double> ionBalance(CellSource& sheet, int row);
 
 }  // namespace quenbrax
