@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "conversion/column_map.h"
 #include "conversion/ion_balance.h"
@@ -20,13 +21,21 @@ Finding cellFinding(FindingKind kind, int row, int column, const std::string& te
       kind, column, cellReference(row, column), text, std::move(effect), std::string(remedy)};
 }
 
-// The findings of the value itself, whatever its column: texts PHREEQC reads no number from.
+// The number before a decimal comma, without the blanks before it: " 7,45" gives "7".
+std::string beforeComma(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  return text.substr(start, text.find(',') - start);
+}
+
+// A text or a boolean where a number belongs, in any judged column. `concentration` tells an
+// analyte cell from a temperature or pH cell; an analyte below the detection limit is judged by
+// the caller, so kBelowLimit arrives here only from a temperature or a pH.
 std::optional<Finding> textFinding(const ValueReading& reading, bool concentration, int row,
                                    int column) {
   switch (reading.kind) {
     case ValueReading::Kind::kDecimalComma:
       return cellFinding(FindingKind::kDecimalComma, row, column, reading.text,
-                         "PHREEQC reads " + reading.text.substr(0, reading.text.find(',')) +
+                         "PHREEQC reads " + beforeComma(reading.text) +
                              ", the part before the comma, without a word",
                          "type the number with a decimal point");
     case ValueReading::Kind::kNoNumber:

@@ -56,12 +56,12 @@ TEST(Findings, OneFindingOfEachKindWithItsCellTextAndWording) {
        "M12 \"7,45\": PHREEQC reads 7, the part before the comma, without a word; type the "
        "number with a decimal point"},
       {"a decimal comma in a concentration",
-       {{64, CellValue::text("-0,5")}},
+       {{64, CellValue::text(" -0,5")}},
        FindingKind::kDecimalComma,
        64,
        "BL12",
-       "-0,5",
-       "BL12 \"-0,5\": PHREEQC reads -0, the part before the comma, without a word; type the "
+       " -0,5",
+       "BL12 \" -0,5\": PHREEQC reads -0, the part before the comma, without a word; type the "
        "number with a decimal point"},
       {"a concentration that is no number",
        {{57, CellValue::text("n.d.")}},
