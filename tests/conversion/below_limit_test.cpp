@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "conversion/column_map.h"
+#include "conversion/file_line_sink.h"
+#include "conversion/solution_input_writer.h"
+#include "conversion_fakes.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {
@@ -155,6 +158,29 @@ TEST(BelowLimit, EachChoiceOnARowOfTheExampleWorkbook) {
     }
     EXPECT_EQ(analyteLines(c.choice), expected);
   }
+}
+
+// With half the limit, no analysis of the example workbook keeps a "<" where PHREEQC reads it
+// (before a line's "#"); 16 of the 23 did with keep.
+TEST(BelowLimit, HalfTheLimitLeavesNoValueBelowTheLimitInAnyExampleAnalysis) {
+  AnalysisWorkbook workbook =
+      AnalysisWorkbook::open(std::filesystem::path(QUENBRAX_EXAMPLES_DIR) / "vzorci.xlsx");
+  const auto rowsWithALessThanSign = [&](BelowLimit choice) {
+    int rows = 0;
+    for (int row = 2; row <= 24; ++row) {
+      testing::MemoryFile file;
+      FileLineSink sink(file);
+      SolutionInputWriter::write(sink, workbook, row, choice);
+      bool found = false;
+      for (const std::string& line : testing::splitLines(file.bytes())) {
+        if (line.substr(0, line.find('#')).find('<') != std::string::npos) found = true;
+      }
+      if (found) ++rows;
+    }
+    return rows;
+  };
+  EXPECT_EQ(rowsWithALessThanSign(BelowLimit::kKeep), 16);
+  EXPECT_EQ(rowsWithALessThanSign(BelowLimit::kHalf), 0);
 }
 
 }  // namespace
