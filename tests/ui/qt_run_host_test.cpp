@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "modal_dialogs.h"
 #include "open_counting_file_system.h"
 #include "ui/main_window.h"
+#include "ui/row_prompt_dialog.h"
 #include "ui/workbook_preview.h"
 #include "xlsx_fixture.h"
 
@@ -131,7 +131,7 @@ TEST_F(QtRunHostDialogTest, RowPromptHasItsTitleTextAndEmptyDefault) {
       bool modal = false;
       QString title, label, initial;
     } seen;
-    answerNextModal<QInputDialog>([&](QInputDialog& dialog) {
+    answerNextModal<RowPromptDialog>([&](RowPromptDialog& dialog) {
       seen = {dialog.isModal(), dialog.windowTitle(), dialog.labelText(), dialog.textValue()};
       dialog.setTextValue(QString::fromUtf8(c.typed));
       if (c.accept) {
@@ -140,7 +140,7 @@ TEST_F(QtRunHostDialogTest, RowPromptHasItsTitleTextAndEmptyDefault) {
         dialog.reject();
       }
     });
-    EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}), c.answer);
+    EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}).row, c.answer);
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(seen.title, QStringLiteral("Vnesi št. vrstice / Input line number"));
     EXPECT_EQ(seen.label, QStringLiteral("Vnesi vrstico / Input line number of the analysis: "));
@@ -237,7 +237,7 @@ TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
   testing::XlsxFixture(workbook).sheet("analize").text(1, 3, "ID").text(12, 3, "V-7").save();
   int previewRows = -1;
   answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
-    answerNextModal<QInputDialog>([&](QInputDialog& prompt) {
+    answerNextModal<RowPromptDialog>([&](RowPromptDialog& prompt) {
       if (host_.preview() != nullptr) previewRows = host_.preview()->model().rowCount();
       prompt.setTextValue(QStringLiteral("12"));
       prompt.accept();
@@ -307,7 +307,7 @@ TEST(QtRunHostGivenWorkbookTest, TheGivenWorkbookAnswersTheFileDialogWithoutShow
     }
   });
   watch.start();
-  answerNextModal<QInputDialog>([](QInputDialog& dialog) {
+  answerNextModal<RowPromptDialog>([](RowPromptDialog& dialog) {
     dialog.setTextValue(QStringLiteral("12"));
     dialog.accept();
   });
