@@ -44,6 +44,14 @@ constexpr const char* kUsage =
     "exit status. On failure prints \"Quenbrax: error N: description\" on standard error and\n"
     "exits 1; the README lists the failure numbers. Wrong arguments exit 2.\n";
 
+// The workbook argument as a full path, as the file dialog gives it (unchanged when the current
+// folder cannot be found).
+std::filesystem::path fullPath(const std::string& workbook) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(workbook, error);
+  return error ? std::filesystem::path(workbook) : full;
+}
+
 void printFailure(const quenbrax::Failure& failure) {
   std::fprintf(stderr, "Quenbrax: error %d: %s\n", failure.number(), failure.description().c_str());
 }
@@ -65,9 +73,7 @@ class CommandLineHost : public quenbrax::RunHost {
   std::filesystem::path chooseWorkbook(const quenbrax::FileDialogRequest&) override {
     // The dialog answers with a full path; so does this host.
     if (workbook_.empty()) return {};
-    std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(workbook_, error);
-    return error ? std::filesystem::path(workbook_) : full;
+    return fullPath(workbook_);
   }
   void showWorkbook(quenbrax::SheetView&) override {}
   void hideWorkbook() override {}
@@ -106,7 +112,8 @@ int usageError(const std::string& problem) {
 // --check: the table on standard output, as far as the rows could be judged, then the failure
 // that stopped it, if any.
 int check(const std::string& workbook, const std::string& rows, quenbrax::BelowLimit belowLimit) {
-  const quenbrax::CheckOutcome outcome = quenbrax::checkWorkbook(workbook, rows, belowLimit);
+  const quenbrax::CheckOutcome outcome =
+      quenbrax::checkWorkbook(fullPath(workbook), rows, belowLimit);
   std::printf("%s\n", quenbrax::checkReportHeader().c_str());
   for (const quenbrax::RowCheck& row : outcome.rows) {
     for (const std::string& line : quenbrax::checkReportLines(row)) {
