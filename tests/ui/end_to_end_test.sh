@@ -178,21 +178,27 @@ program_pid=$!
 
 main=$(await_window '^Quenbrax$') || fail "the main window did not appear"
 
+# Presses the button, types the workbook's name into the file dialog and waits for the row
+# prompt, which has the keyboard; sets dialog, prompt and preview to their windows.
+choose_workbook_until_the_prompt() {
+  # The button, cmdLoad, spans 72..385 x 368..425 in the window.
+  xdotool mousemove --window "$main" 228 396 click 1
+  dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
+  focus_window "$dialog" || fail "the file dialog did not take the keyboard"
+  xdotool type --delay 20 "vzorci.xlsx"
+  xdotool key Return
+  prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
+    fail "the row prompt did not appear"
+  # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
+  # has the keyboard without help.
+  preview=$(find_window '^vzorci\.xlsx: analize$') || fail "the workbook preview is not shown"
+  wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+    fail "the row prompt did not get the keyboard"
+}
+
 case "$case_name" in
   convert)
-    # The button, cmdLoad, spans 72..385 x 368..425 in the window.
-    xdotool mousemove --window "$main" 228 396 click 1
-    dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
-    focus_window "$dialog" || fail "the file dialog did not take the keyboard"
-    xdotool type --delay 20 "vzorci.xlsx"
-    xdotool key Return
-    prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
-      fail "the row prompt did not appear"
-    # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
-    # has the keyboard without help.
-    find_window '^vzorci\.xlsx: analize$' >/dev/null || fail "the workbook preview is not shown"
-    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
-      fail "the row prompt did not get the keyboard"
+    choose_workbook_until_the_prompt
     xdotool type --delay 20 "12"
     xdotool key Return
     expect_exit_status 0
@@ -217,16 +223,7 @@ case "$case_name" in
     expect_row_12_output
     ;;
   half | findings)
-    xdotool mousemove --window "$main" 228 396 click 1
-    dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
-    focus_window "$dialog" || fail "the file dialog did not take the keyboard"
-    xdotool type --delay 20 "vzorci.xlsx"
-    xdotool key Return
-    prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
-      fail "the row prompt did not appear"
-    preview=$(find_window '^vzorci\.xlsx: analize$') || fail "the workbook preview is not shown"
-    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
-      fail "the row prompt did not get the keyboard"
+    choose_workbook_until_the_prompt
     xdotool type --delay 20 "2"
     if [[ "$case_name" == half ]]; then
       # From the row's line to the choice, two down from "keep" to "half the limit", and back.

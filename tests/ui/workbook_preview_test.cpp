@@ -201,23 +201,17 @@ TEST(WorkbookPreviewTest, ShowsARealSheetAsFarAsItCanBeRead) {
 TEST(WorkbookPreviewTest, MarksCellsWithFindingsAndShowsEachRowsIonBalance) {
   FakeSheetView sheet;
   sheet.set(1, 1, CellValue::text("Skupina"));
+  // The six ions a figure needs: Ca, and Cl at 1 meq/l, the others measured as 0.
+  const auto majors = [&](int row, double calcium) {
+    sheet.set(row, 64, CellValue::number(calcium)).set(row, 57, CellValue::number(35.45));
+    for (const int column : {65, 66, 56, 70}) sheet.set(row, column, CellValue::number(0));
+  };
   // Row 2: 2 meq/l of Ca2+ against 1 meq/l of Cl-, +33.33 %, and manganese below its limit.
-  sheet.set(2, 64, CellValue::number(40.078))
-      .set(2, 65, CellValue::number(0))
-      .set(2, 66, CellValue::number(0))
-      .set(2, 57, CellValue::number(35.45))
-      .set(2, 56, CellValue::number(0))
-      .set(2, 70, CellValue::number(0))
-      .set(2, 68, CellValue::text("<3"))
-      .set(2, 13, CellValue::text("7,45"));
+  majors(2, 40.078);
+  sheet.set(2, 68, CellValue::text("<3")).set(2, 13, CellValue::text("7,45"));
   // Row 3: balanced, 1 meq/l each way; an error value is left to the run.
-  sheet.set(3, 64, CellValue::number(20.039))
-      .set(3, 65, CellValue::number(0))
-      .set(3, 66, CellValue::number(0))
-      .set(3, 57, CellValue::number(35.45))
-      .set(3, 56, CellValue::number(0))
-      .set(3, 70, CellValue::number(0))
-      .set(3, 90, CellValue::error("#N/A"));
+  majors(3, 20.039);
+  sheet.set(3, 90, CellValue::error("#N/A"));
   WorkbookPreview preview(sheet);
   const WorkbookPreviewModel& model = preview.model();
   ASSERT_EQ(model.rowCount(), 3);
