@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "ui/main_window.h"
@@ -45,7 +46,7 @@ PreviewFindings judgePreview(const SheetRows& values, BelowLimit choice) {
     RowCheck check = checkRow(cells, values.first + rowIndex, choice);
     for (const Finding& finding : check.findings) {
       if (finding.column < 1) continue;  // the ion balance, the row's own
-      QString& note = found.cellNotes[{values.first - 1 + rowIndex, finding.column - 1}];
+      QString& note = found.cellNotes[{rowIndex, finding.column - 1}];
       if (!note.isEmpty()) note += QLatin1Char('\n');
       note += QString::fromStdString(describe(finding));
     }
@@ -163,6 +164,11 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
   balanceTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   balanceTable_->setFixedWidth(
       balanceTable_->fontMetrics().horizontalAdvance(QStringLiteral("Ionska bilanca")) + 24);
+  // Both headers as tall as the taller one, so that the rows of the two tables line up.
+  const int headerHeight = std::max(table_->horizontalHeader()->sizeHint().height(),
+                                    balanceTable_->horizontalHeader()->sizeHint().height());
+  table_->horizontalHeader()->setFixedHeight(headerHeight);
+  balanceTable_->horizontalHeader()->setFixedHeight(headerHeight);
   connect(table_->verticalScrollBar(), &QScrollBar::valueChanged,
           balanceTable_->verticalScrollBar(), &QScrollBar::setValue);
   connect(balanceTable_->verticalScrollBar(), &QScrollBar::valueChanged,
