@@ -346,8 +346,4 @@ SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
 const std::filesystem::path& AnalysisWorkbook::path() const { return impl_->path; }
 const std::string& AnalysisWorkbook::sheetName() const { return impl_->sheetName; }
 
-std::string cellReference(int row, int column) {
-  return xlsx::columnLetters(column) + std::to_string(row);
-}
-
 }  // namespace quenbrax

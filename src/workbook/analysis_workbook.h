@@ -12,12 +12,16 @@
 
 #include "workbook/cell_source.h"
 #include "workbook/sheet_view.h"
+#include "workbook/xlsx/cell_reference.h"
 
 namespace quenbrax {
 
 inline constexpr const char* kSheetName = "analize";
-inline constexpr int kMaxRow = 1048576;   // the last row a worksheet allows
-inline constexpr int kMaxColumn = 16384;  // XFD, the last column a worksheet allows
+// The worksheet's grid, for the layers above: kMaxRow, kMaxColumn, and "BE12" for row 12,
+// column 57.
+using xlsx::cellReference;
+using xlsx::kMaxColumn;
+using xlsx::kMaxRow;
 
 class AnalysisWorkbook : public CellSource, public SheetView {
  public:
@@ -54,8 +58,5 @@ class AnalysisWorkbook : public CellSource, public SheetView {
   explicit AnalysisWorkbook(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// "BE12" for row 12, column 57.
-std::string cellReference(int row, int column);
 
 }  // namespace quenbrax

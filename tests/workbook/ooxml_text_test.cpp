@@ -112,9 +112,9 @@ TEST(CellReference, RefusesWhatIsNoReference) {
     EXPECT_FALSE(parseCellReference(text).has_value()) << text;
   }
   for (const char* text : {"", "0", "-1", "+1", "1048577", "12a", " 1"}) {
-    EXPECT_FALSE(parseRowNumber(text).has_value()) << text;
+    EXPECT_FALSE(parseRowDigits(text).has_value()) << text;
   }
-  EXPECT_EQ(parseRowNumber("1048576"), 1048576);
+  EXPECT_EQ(parseRowDigits("1048576"), 1048576);
 }
 
 TEST(RelationshipTargets, ResolveAgainstTheSourcePartsFolder) {

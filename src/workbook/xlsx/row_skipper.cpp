@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "workbook/analysis_workbook.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/sheet_reader.h"
 
@@ -394,7 +393,7 @@ RowSkipper::Step RowSkipper::startRow(std::size_t nameEnd) {
   int row = 0;
   if (r) {
     // An r the plain digits do not give (references, blanks, anything else) is the parser's.
-    const std::optional<int> parsed = parseRowNumber(*r);
+    const std::optional<int> parsed = parseRowDigits(*r);
     if (!parsed || *parsed <= lastRow_) return refuse();
     row = *parsed;
   } else {

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "failure.h"
-#include "workbook/analysis_workbook.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/row_skipper.h"
@@ -165,7 +164,7 @@ struct SheetReader::State : XmlHandler {
     const char* r = findAttribute(attributes, "r");
     int row = 0;
     if (r != nullptr) {
-      const std::optional<int> parsed = parseRowNumber(r);
+      const std::optional<int> parsed = parseRowDigits(r);
       if (!parsed) {
         malformed("has a row numbered \"" + std::string(r) + "\", which is no row number in 1 to " +
                   std::to_string(kMaxRow));
