@@ -11,6 +11,7 @@
 #include "workbook/xlsx/date_serial.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/package_sniffer.h"
+#include "workbook/xlsx/reader_failures.h"
 #include "workbook/xlsx/relationships.h"
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/sheet_reader.h"
@@ -79,22 +80,15 @@ struct AnalysisWorkbook::Impl {
   const std::string& fileName() const { return package.fileName(); }
 
   std::string cellName(int row, int column) const {
-    return "Cell " + cellReference(row, column) + " of sheet \"" + sheetName + "\" in " +
-           fileName();
+    return xlsx::cellName(row, column, sheetName, fileName());
   }
 
   [[noreturn]] void malformedCell(int row, int column, const std::string& what) const {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  cellName(row, column) + " " + what +
-                      "; the workbook is damaged: open it in a spreadsheet program, save it "
-                      "again and try again");
+    xlsx::failDamaged(cellName(row, column) + " " + what);
   }
 
   [[noreturn]] void tooLong(int row, int column) const {
-    throw Failure(FailureCode::kCellTextTooLong,
-                  cellName(row, column) + " holds a text longer than " +
-                      std::to_string(xlsx::kMaxCellTextLength) +
-                      " characters, more than a cell can hold; shorten it and try again");
+    xlsx::failCellTextTooLong(cellName(row, column));
   }
 
   CellValue textValue(int row, int column, std::string_view raw) const {
@@ -218,10 +212,8 @@ AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
   }
   const std::string workbookPart = xlsx::resolveTarget("", office->target, fileName);
   if (!package.hasPart(workbookPart)) {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  fileName + " lacks its workbook part " + workbookPart +
-                      ", which _rels/.rels names; the workbook is damaged: open it in a "
-                      "spreadsheet program, save it again and try again");
+    xlsx::failDamaged(fileName + " lacks its workbook part " + workbookPart +
+                      ", which _rels/.rels names");
   }
   xlsx::WorkbookPart workbook = xlsx::readWorkbookPart(package, workbookPart);
   const std::vector<xlsx::Relationship> relationships =
@@ -249,12 +241,9 @@ AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
     if (relationship.id == entry->relationshipId) sheetRelationship = &relationship;
   }
   if (sheetRelationship == nullptr) {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  "Sheet \"" + entry->name + "\" in " + fileName + " names the relationship \"" +
-                      entry->relationshipId + "\", which " +
-                      xlsx::relationshipsPartOf(workbookPart) +
-                      " lacks; the workbook is damaged: open it in a spreadsheet program, save "
-                      "it again and try again");
+    xlsx::failDamaged("Sheet \"" + entry->name + "\" in " + fileName +
+                      " names the relationship \"" + entry->relationshipId + "\", which " +
+                      xlsx::relationshipsPartOf(workbookPart) + " lacks");
   }
   if (xlsx::relationshipKind(sheetRelationship->type) != "worksheet") {
     throw Failure(FailureCode::kSheetNotFound,
@@ -265,10 +254,8 @@ AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
   const std::string sheetPart =
       xlsx::resolveTarget(workbookPart, sheetRelationship->target, fileName);
   if (!package.hasPart(sheetPart)) {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  fileName + " lacks the part " + sheetPart + " of sheet \"" + entry->name +
-                      "\"; the workbook is damaged: open it in a spreadsheet program, save it "
-                      "again and try again");
+    xlsx::failDamaged(fileName + " lacks the part " + sheetPart + " of sheet \"" + entry->name +
+                      "\"");
   }
 
   auto impl = std::make_unique<Impl>(path, std::move(package));

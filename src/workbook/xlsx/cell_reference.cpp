@@ -1,6 +1,5 @@
 #include "workbook/xlsx/cell_reference.h"
 
-
 namespace quenbrax::xlsx {
 
 std::string columnLetters(int column) {
@@ -13,7 +12,9 @@ std::string columnLetters(int column) {
   return letters;
 }
 
-std::string cellReference(int row, int column) { return columnLetters(column) + std::to_string(row); }
+std::string cellReference(int row, int column) {
+  return columnLetters(column) + std::to_string(row);
+}
 
 std::optional<int> parseRowDigits(std::string_view text) {
   if (text.empty() || text.size() > 7) return std::nullopt;

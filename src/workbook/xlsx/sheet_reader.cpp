@@ -7,6 +7,7 @@
 #include "failure.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
+#include "workbook/xlsx/reader_failures.h"
 #include "workbook/xlsx/row_skipper.h"
 #include "workbook/xlsx/xml_stream.h"
 
@@ -57,11 +58,8 @@ struct SheetReader::State : XmlHandler {
   int lastColumn = 0;
 
   [[noreturn]] void malformed(const std::string& what) const {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  "Sheet \"" + sheetName + "\" in " + package->fileName() + " (part " + partName +
-                      ", " + stream->position() + ") " + what +
-                      "; the workbook is damaged: open it in a spreadsheet program, save it "
-                      "again and try again");
+    failDamaged("Sheet \"" + sheetName + "\" in " + package->fileName() + " (part " + partName +
+                ", " + stream->position() + ") " + what);
   }
 
   void restart() {
@@ -152,11 +150,7 @@ struct SheetReader::State : XmlHandler {
   }
 
   [[noreturn]] void tooLong(const RawCell& cell) const {
-    throw Failure(FailureCode::kCellTextTooLong,
-                  "Cell " + cellReference(lastRow, cell.column) + " of sheet \"" + sheetName +
-                      "\" in " + package->fileName() + " holds a text longer than " +
-                      std::to_string(kMaxCellTextLength) +
-                      " characters, more than a cell can hold; shorten it and try again");
+    failCellTextTooLong(cellName(lastRow, cell.column, sheetName, package->fileName()));
   }
 
   void startRow(const char** attributes) {

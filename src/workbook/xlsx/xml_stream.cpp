@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "failure.h"
+#include "workbook/xlsx/reader_failures.h"
 
 namespace quenbrax::xlsx {
 
@@ -138,11 +139,8 @@ struct XmlStream::Impl {
   bool settle(XML_Status status) {
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
     if (status == XML_STATUS_ERROR) {
-      throw Failure(FailureCode::kMalformedWorkbook,
-                    "Part " + part.partName() + " of " + fileName() + " is not well-formed XML (" +
-                        position() + ": " + XML_ErrorString(XML_GetErrorCode(parser)) +
-                        "); the workbook is damaged: open it in a spreadsheet program, save it "
-                        "again and try again");
+      failDamaged("Part " + part.partName() + " of " + fileName() + " is not well-formed XML (" +
+                  position() + ": " + XML_ErrorString(XML_GetErrorCode(parser)) + ")");
     }
     if (status == XML_STATUS_SUSPENDED) return true;
     if (lastChunk) done = true;

@@ -6,6 +6,7 @@
 
 #include "failure.h"
 #include "workbook/xlsx/part_inflater.h"
+#include "workbook/xlsx/reader_failures.h"
 
 namespace quenbrax::xlsx {
 
@@ -17,14 +18,6 @@ std::string zipErrorText(int code) {
   std::string text = zip_error_strerror(&error);
   zip_error_fini(&error);
   return text;
-}
-
-[[noreturn]] void damagedPart(const std::string& part, const std::string& file,
-                              const std::string& why) {
-  throw Failure(FailureCode::kMalformedWorkbook,
-                "Part " + part + " of " + file + " cannot be read (" + why +
-                    "); the workbook is damaged: open it in a spreadsheet program, save it "
-                    "again and try again");
 }
 
 }  // namespace
@@ -80,7 +73,7 @@ std::size_t ZipPartReader::read(char* buffer, std::size_t size) {
                   "Part " + partName_ + " of " + fileName_ + " was read after it had been closed");
   }
   const zip_int64_t got = zip_fread(file_, buffer, size);
-  if (got < 0) damagedPart(partName_, fileName_, zip_file_strerror(file_));
+  if (got < 0) failPartUnreadable(partName_, fileName_, zip_file_strerror(file_));
   return static_cast<std::size_t>(got);
 }
 
@@ -149,9 +142,9 @@ ZipPartReader ZipPackage::openPart(std::string_view partName) const {
                   "Part " + name + " of " + fileName_ + " was read after the workbook was closed");
   }
   const auto found = index_.find(partKey(partName));
-  if (found == index_.end()) damagedPart(name, fileName_, "the part is missing");
+  if (found == index_.end()) failPartUnreadable(name, fileName_, "the part is missing");
   zip_file* file = zip_fopen_index(archive_, found->second, 0);
-  if (file == nullptr) damagedPart(name, fileName_, zip_strerror(archive_));
+  if (file == nullptr) failPartUnreadable(name, fileName_, zip_strerror(archive_));
   return ZipPartReader(file, name, fileName_);
 }
 
@@ -168,7 +161,7 @@ ZipPartReader ZipPackage::openLargePart(std::string_view partName) const {
   }
   const std::string name(partName);
   zip_file* file = zip_fopen_index(archive_, found->second, ZIP_FL_COMPRESSED);
-  if (file == nullptr) damagedPart(name, fileName_, zip_strerror(archive_));
+  if (file == nullptr) failPartUnreadable(name, fileName_, zip_strerror(archive_));
   const auto method = stat.comp_method == ZIP_CM_STORE ? PartInflater::Method::kStored
                                                        : PartInflater::Method::kDeflated;
   return ZipPartReader(
@@ -187,8 +180,8 @@ std::optional<std::string> ZipPackage::readSmallPart(std::string_view partName,
     const std::size_t got = reader.read(buffer, sizeof buffer);
     if (got == 0) break;
     if (content.size() + got > limit) {
-      damagedPart(std::string(partName), fileName_,
-                  "the part is longer than " + std::to_string(limit) + " bytes");
+      failPartUnreadable(std::string(partName), fileName_,
+                         "the part is longer than " + std::to_string(limit) + " bytes");
     }
     content.append(buffer, got);
   }
