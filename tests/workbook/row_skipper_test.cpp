@@ -335,8 +335,7 @@ std::string skipperOutput(RowSkipper& skipper, int row, std::size_t wanted) {
 std::unique_ptr<RowSkipper> skipperOn(const std::string& xml, std::size_t firstPiece,
                                       std::size_t chunk) {
   return std::make_unique<RowSkipper>(
-      ZipPartReader(std::make_unique<ScriptedPart>(xml, firstPiece), "xl/sheet.xml", "w.xlsx"),
-      chunk);
+      PartReader(std::make_unique<ScriptedPart>(xml, firstPiece), "xl/sheet.xml", "w.xlsx"), chunk);
 }
 
 TEST(RowSkipperTest, HandsOnlyTheWantedRowsToTheParserWhereverTheInputIsSplit) {
@@ -428,7 +427,7 @@ class PartInflaterTest : public ::testing::Test {
   // The whole part as the large-part reader gives it.
   static std::string readWhole(const std::filesystem::path& path) {
     ZipPackage package = ZipPackage::open(path);
-    ZipPartReader reader = package.openLargePart("xl/sheet.xml");
+    PartReader reader = package.openLargePart("xl/sheet.xml");
     std::string content;
     char buffer[1000];
     for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) != 0;)
@@ -483,7 +482,7 @@ TEST_F(PartInflaterTest, RefusesOutputBeyondTheStatedSizeBeforeItIsHandedOn) {
   const std::string content = sheet(rows(1, 3000));
   const auto path = save(content, true, [](std::uint32_t&, std::uint32_t& size) { size = 4096; });
   ZipPackage package = ZipPackage::open(path);
-  ZipPartReader reader = package.openLargePart("xl/sheet.xml");
+  PartReader reader = package.openLargePart("xl/sheet.xml");
   std::string got(4096, '\0');
   EXPECT_EQ(reader.read(got.data(), got.size()), 4096u);
   EXPECT_EQ(got, content.substr(0, 4096));

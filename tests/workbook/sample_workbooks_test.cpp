@@ -6,8 +6,8 @@
 #include <clocale>
 #include <string>
 
-#include "workbook/analysis_workbook.h"
 #include "failure.h"
+#include "workbook/analysis_workbook.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {

@@ -179,7 +179,7 @@ void sniffPackage(const std::filesystem::path& path) {
 
 void refuseOpenDocument(const ZipPackage& package) {
   if (!package.hasPart("mimetype")) return;
-  ZipPartReader reader = package.openPart("mimetype");
+  PartReader reader = package.openPart("mimetype");
   char start[64];
   std::size_t got = 0;
   while (got < sizeof start) {

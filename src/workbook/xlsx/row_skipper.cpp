@@ -63,7 +63,7 @@ bool asciiCompatible(std::string_view declaration) {
 
 }  // namespace
 
-RowSkipper::RowSkipper(ZipPartReader part, std::size_t chunkSize)
+RowSkipper::RowSkipper(PartReader part, std::size_t chunkSize)
     : part_(std::move(part)), chunkSize_(std::max<std::size_t>(chunkSize, 1)) {
   buffer_.resize(std::max<std::size_t>(2 * chunkSize_, 4096));
   std::fill(std::begin(next_), std::end(next_), kNone);

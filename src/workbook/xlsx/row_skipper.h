@@ -15,7 +15,7 @@
 // parser then reads on as it would without this stage and reports what it finds. Rows that are
 // passed over are not checked for well-formedness; their numbers are.
 //
-// RowSkipper owns the part reader it draws from. Move-only through its owner, ZipPartReader.
+// RowSkipper owns the part reader it draws from. Move-only through its owner, PartReader.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +35,7 @@ inline constexpr std::size_t kMaxSkippedTokenBytes = 64 * 1024;
 class RowSkipper final : public PartSource {
  public:
   // Draws the part's bytes from `part`, `chunkSize` bytes at a time (at least 1).
-  RowSkipper(ZipPartReader part, std::size_t chunkSize);
+  RowSkipper(PartReader part, std::size_t chunkSize);
 
   // The 1-based row the parser is to get next: rows numbered below it are passed over. Raising
   // it after a row has been handed over resumes the scan behind that row.
@@ -46,7 +46,7 @@ class RowSkipper final : public PartSource {
   // True once everything from some point on goes to the parser unchanged.
   bool passingThrough() const { return mode_ == Mode::kPassThrough; }
 
-  // The next bytes for the parser; 0 only at the end of the part. Fails as ZipPartReader::read.
+  // The next bytes for the parser; 0 only at the end of the part. Fails as PartReader::read.
   std::size_t read(char* buffer, std::size_t size) override;
 
  private:
@@ -86,7 +86,7 @@ class RowSkipper final : public PartSource {
     return std::string_view(buffer_.data() + from, to - from);
   }
 
-  ZipPartReader part_;
+  PartReader part_;
   std::size_t chunkSize_;
   std::vector<char> buffer_;
   std::size_t end_ = 0;       // bytes held in buffer_

@@ -70,11 +70,11 @@ struct SheetReader::State : XmlHandler {
     cells.clear();
     collecting = inCell = inInline = inText = false;
     skipper = nullptr;
-    ZipPartReader part = package->openLargePart(partName);
+    PartReader part = package->openLargePart(partName);
     if (options.skipRows) {
       auto owned = std::make_unique<RowSkipper>(std::move(part), options.chunkSize);
       skipper = owned.get();
-      part = ZipPartReader(std::move(owned), partName, package->fileName());
+      part = PartReader(std::move(owned), partName, package->fileName());
     }
     stream.emplace(std::move(part), *this);
   }

@@ -56,7 +56,7 @@ const char* findRelationshipId(const char** attributes) {
 }
 
 struct XmlStream::Impl {
-  Impl(ZipPartReader partReader, XmlHandler& xmlHandler)
+  Impl(PartReader partReader, XmlHandler& xmlHandler)
       : part(std::move(partReader)), handler(&xmlHandler) {
     parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
     if (parser == nullptr) {
@@ -155,7 +155,7 @@ struct XmlStream::Impl {
     return fed - static_cast<std::size_t>(at);
   }
 
-  ZipPartReader part;
+  PartReader part;
   XmlHandler* handler;
   std::size_t fed = 0;                      // bytes given to expat so far
   std::size_t chunkSize = kFirstChunkSize;  // the size of the next chunk
@@ -167,7 +167,7 @@ struct XmlStream::Impl {
   bool done = false;
 };
 
-XmlStream::XmlStream(ZipPartReader part, XmlHandler& handler)
+XmlStream::XmlStream(PartReader part, XmlHandler& handler)
     : impl_(std::make_unique<Impl>(std::move(part), handler)) {}
 XmlStream::XmlStream(XmlStream&&) noexcept = default;
 XmlStream& XmlStream::operator=(XmlStream&&) noexcept = default;

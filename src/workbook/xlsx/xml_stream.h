@@ -41,7 +41,7 @@ const char* findRelationshipId(const char** attributes);
 
 class XmlStream {
  public:
-  XmlStream(ZipPartReader part, XmlHandler& handler);
+  XmlStream(PartReader part, XmlHandler& handler);
   XmlStream(XmlStream&&) noexcept;
   XmlStream& operator=(XmlStream&&) noexcept;
   ~XmlStream();

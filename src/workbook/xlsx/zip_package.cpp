@@ -20,6 +20,29 @@ std::string zipErrorText(int code) {
   return text;
 }
 
+// A member as libzip inflates it.
+class ZipMember final : public PartSource {
+ public:
+  ZipMember(zip_file* file, std::string partName, std::string fileName)
+      : file_(file), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
+  ZipMember(const ZipMember&) = delete;
+  ZipMember& operator=(const ZipMember&) = delete;
+  // A part is often left before its end (the scan stopped at the wanted row); closing it then
+  // reports nothing worth knowing. Damage is reported by read() as the data is inflated.
+  ~ZipMember() override { zip_fclose(file_); }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const zip_int64_t got = zip_fread(file_, buffer, size);
+    if (got < 0) failPartUnreadable(partName_, fileName_, zip_file_strerror(file_));
+    return static_cast<std::size_t>(got);
+  }
+
+ private:
+  zip_file* file_;
+  std::string partName_;
+  std::string fileName_;
+};
+
 }  // namespace
 
 std::string partKey(std::string_view partName) {
@@ -33,51 +56,6 @@ std::string partKey(std::string_view partName) {
   const std::size_t start = key.find_first_not_of('/');
   return start == std::string::npos ? std::string() : key.substr(start);
 }
-
-// --- ZipPartReader ---
-
-ZipPartReader::ZipPartReader(zip_file* file, std::string partName, std::string fileName)
-    : file_(file), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
-
-ZipPartReader::ZipPartReader(std::unique_ptr<PartSource> source, std::string partName,
-                             std::string fileName)
-    : source_(std::move(source)), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
-
-ZipPartReader::ZipPartReader(ZipPartReader&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)),
-      source_(std::move(other.source_)),
-      partName_(std::move(other.partName_)),
-      fileName_(std::move(other.fileName_)) {}
-
-ZipPartReader& ZipPartReader::operator=(ZipPartReader&& other) noexcept {
-  if (this != &other) {
-    if (file_ != nullptr) zip_fclose(file_);
-    file_ = std::exchange(other.file_, nullptr);
-    source_ = std::move(other.source_);
-    partName_ = std::move(other.partName_);
-    fileName_ = std::move(other.fileName_);
-  }
-  return *this;
-}
-
-ZipPartReader::~ZipPartReader() {
-  // A part is often left before its end (the scan stopped at the wanted row); closing it then
-  // reports nothing worth knowing. Damage is reported by read() as the data is inflated.
-  if (file_ != nullptr) zip_fclose(file_);
-}
-
-std::size_t ZipPartReader::read(char* buffer, std::size_t size) {
-  if (source_ != nullptr) return source_->read(buffer, size);
-  if (file_ == nullptr) {
-    throw Failure(FailureCode::kUnexpected,
-                  "Part " + partName_ + " of " + fileName_ + " was read after it had been closed");
-  }
-  const zip_int64_t got = zip_fread(file_, buffer, size);
-  if (got < 0) failPartUnreadable(partName_, fileName_, zip_file_strerror(file_));
-  return static_cast<std::size_t>(got);
-}
-
-// --- ZipPackage ---
 
 ZipPackage::ZipPackage(zip* archive, std::string fileName)
     : archive_(archive), fileName_(std::move(fileName)) {
@@ -135,7 +113,7 @@ bool ZipPackage::hasPart(std::string_view partName) const {
   return index_.count(partKey(partName)) != 0;
 }
 
-ZipPartReader ZipPackage::openPart(std::string_view partName) const {
+PartReader ZipPackage::openPart(std::string_view partName) const {
   const std::string name(partName);
   if (archive_ == nullptr) {
     throw Failure(FailureCode::kUnexpected,
@@ -145,10 +123,10 @@ ZipPartReader ZipPackage::openPart(std::string_view partName) const {
   if (found == index_.end()) failPartUnreadable(name, fileName_, "the part is missing");
   zip_file* file = zip_fopen_index(archive_, found->second, 0);
   if (file == nullptr) failPartUnreadable(name, fileName_, zip_strerror(archive_));
-  return ZipPartReader(file, name, fileName_);
+  return PartReader(std::make_unique<ZipMember>(file, name, fileName_), name, fileName_);
 }
 
-ZipPartReader ZipPackage::openLargePart(std::string_view partName) const {
+PartReader ZipPackage::openLargePart(std::string_view partName) const {
   const auto found = archive_ == nullptr ? index_.end() : index_.find(partKey(partName));
   zip_stat_t stat;
   zip_stat_init(&stat);
@@ -164,7 +142,7 @@ ZipPartReader ZipPackage::openLargePart(std::string_view partName) const {
   if (file == nullptr) failPartUnreadable(name, fileName_, zip_strerror(archive_));
   const auto method = stat.comp_method == ZIP_CM_STORE ? PartInflater::Method::kStored
                                                        : PartInflater::Method::kDeflated;
-  return ZipPartReader(
+  return PartReader(
       std::make_unique<PartInflater>(file, method, stat.size, static_cast<std::uint32_t>(stat.crc),
                                      name, fileName_),
       name, fileName_);
@@ -173,7 +151,7 @@ ZipPartReader ZipPackage::openLargePart(std::string_view partName) const {
 std::optional<std::string> ZipPackage::readSmallPart(std::string_view partName,
                                                      std::size_t limit) const {
   if (!hasPart(partName)) return std::nullopt;
-  ZipPartReader reader = openPart(partName);
+  PartReader reader = openPart(partName);
   std::string content;
   char buffer[4096];
   for (;;) {
