@@ -190,14 +190,19 @@ struct AnalysisWorkbook::Impl {
   }
 };
 
-AnalysisWorkbook AnalysisWorkbook::open(const std::filesystem::path& path) {
-  return openSheet(path, kSheetName);
+AnalysisWorkbook AnalysisWorkbook::open(std::unique_ptr<ByteSource> source) {
+  return openNamedSheet(std::move(source), kSheetName);
 }
 
-AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
-                                             std::string_view sheetName) {
-  xlsx::sniffPackage(path);
-  xlsx::ZipPackage package = xlsx::ZipPackage::open(path);
+AnalysisWorkbook AnalysisWorkbook::open(const std::filesystem::path& path) {
+  return open(fileByteSource(path));
+}
+
+AnalysisWorkbook AnalysisWorkbook::openNamedSheet(std::unique_ptr<ByteSource> source,
+                                                  std::string_view sheetName) {
+  xlsx::sniffPackage(*source);
+  const std::filesystem::path path = source->path();
+  xlsx::ZipPackage package = xlsx::ZipPackage::open(std::move(source));
   xlsx::refuseOpenDocument(package);
   const std::string fileName = package.fileName();
 

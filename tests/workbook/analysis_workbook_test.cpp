@@ -475,7 +475,8 @@ TEST_F(AnalysisWorkbookTest, FindsPartsThroughTheirRelationships) {
   AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
   EXPECT_EQ(workbook.sheetName(), "ANALIZE");
   EXPECT_EQ(workbook.cell(1, 1).text(), "2");
-  EXPECT_EQ(AnalysisWorkbook::openSheet(path, "sheet1").cell(1, 1).text(), "1");
+  EXPECT_EQ(AnalysisWorkbook::openNamedSheet(fileByteSource(path), "sheet1").cell(1, 1).text(),
+            "1");
 }
 
 TEST_F(AnalysisWorkbookTest, AMissingSheetIsReportedWithTheSheetsThereAre) {

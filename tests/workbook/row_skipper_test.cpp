@@ -75,7 +75,7 @@ std::vector<std::string> readAll(
     const std::string& part = "xl/sheet.xml",
     const std::vector<int>& reads = std::vector<int>(std::begin(kReads), std::end(kReads))) {
   std::vector<std::string> outcomes;
-  ZipPackage package = ZipPackage::open(path);
+  ZipPackage package = ZipPackage::open(fileByteSource(path));
   SheetReader reader(package, part, "analize", options);
   for (const int n : reads) {
     try {
@@ -426,7 +426,7 @@ class PartInflaterTest : public ::testing::Test {
 
   // The whole part as the large-part reader gives it.
   static std::string readWhole(const std::filesystem::path& path) {
-    ZipPackage package = ZipPackage::open(path);
+    ZipPackage package = ZipPackage::open(fileByteSource(path));
     PartReader reader = package.openLargePart("xl/sheet.xml");
     std::string content;
     char buffer[1000];
@@ -481,7 +481,7 @@ TEST_F(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
 TEST_F(PartInflaterTest, RefusesOutputBeyondTheStatedSizeBeforeItIsHandedOn) {
   const std::string content = sheet(rows(1, 3000));
   const auto path = save(content, true, [](std::uint32_t&, std::uint32_t& size) { size = 4096; });
-  ZipPackage package = ZipPackage::open(path);
+  ZipPackage package = ZipPackage::open(fileByteSource(path));
   PartReader reader = package.openLargePart("xl/sheet.xml");
   std::string got(4096, '\0');
   EXPECT_EQ(reader.read(got.data(), got.size()), 4096u);

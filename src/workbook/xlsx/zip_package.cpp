@@ -12,6 +12,7 @@ namespace quenbrax::xlsx {
 
 namespace {
 
+// The text libzip gives an error number alone, as zip_open reports them.
 std::string zipErrorText(int code) {
   zip_error_t error;
   zip_error_init_with_code(&error, code);
@@ -43,6 +44,70 @@ class ZipMember final : public PartSource {
   std::string fileName_;
 };
 
+// The workbook's bytes as a libzip source: libzip reads the archive through this callback, at the
+// offsets it seeks to. The state lives as long as the zip source and goes with it.
+struct SourceState {
+  std::unique_ptr<ByteSource> bytes;
+  std::uint64_t offset = 0;
+  zip_error_t error{};
+
+  SourceState(std::unique_ptr<ByteSource> source) : bytes(std::move(source)) {
+    zip_error_init(&error);
+  }
+  ~SourceState() { zip_error_fini(&error); }
+
+  static zip_int64_t call(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<SourceState*>(self)->handle(data, length, command);
+  }
+
+  zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        offset = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        std::error_code why;
+        const std::size_t got =
+            bytes->read(offset, static_cast<char*>(data), static_cast<std::size_t>(length), why);
+        if (why) {
+          zip_error_set(&error, ZIP_ER_READ, why.value());
+          return -1;
+        }
+        offset += got;
+        return static_cast<zip_int64_t>(got);
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = bytes->size();
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error, data, length);
+      case ZIP_SOURCE_FREE:
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to =
+            zip_source_seek_compute_offset(offset, bytes->size(), data, length, &error);
+        if (to < 0) return -1;
+        offset = static_cast<std::uint64_t>(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(offset);
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+      default:
+        zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
 }  // namespace
 
 std::string partKey(std::string_view partName) {
@@ -68,14 +133,26 @@ ZipPackage::ZipPackage(zip* archive, std::string fileName)
   }
 }
 
-ZipPackage ZipPackage::open(const std::filesystem::path& path) {
-  const std::string fileName = path.string();
-  int code = ZIP_ER_OK;
-  zip* archive = zip_open(fileName.c_str(), ZIP_RDONLY, &code);
+ZipPackage ZipPackage::open(std::unique_ptr<ByteSource> source) {
+  const std::string fileName = source->path().string();
+  zip_error_t error;
+  zip_error_init(&error);
+  auto* state = new SourceState{std::move(source)};
+  zip_source_t* zipSource = zip_source_function_create(&SourceState::call, state, &error);
+  if (zipSource == nullptr) {
+    delete state;
+    zip_error_fini(&error);
+    throw Failure(FailureCode::kUnexpected, "Out of memory while opening " + fileName);
+  }
+  zip* archive = zip_open_from_source(zipSource, ZIP_RDONLY, &error);
+  const int code = zip_error_code_zip(&error);
+  const std::string why = zip_error_strerror(&error);
+  zip_error_fini(&error);
   if (archive == nullptr) {
+    zip_source_free(zipSource);  // which frees the state too
     if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_SEEK || code == ZIP_ER_NOENT) {
       throw Failure(FailureCode::kWorkbookNotReadable,
-                    fileName + " cannot be opened for reading (" + zipErrorText(code) +
+                    fileName + " cannot be opened for reading (" + why +
                         "); check that the file exists and that you may read it");
     }
     throw Failure(FailureCode::kNotAWorkbook,

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "workbook/xlsx/byte_source.h"
 #include "workbook/xlsx/part_source.h"
 
 struct zip;
@@ -24,9 +25,10 @@ std::string partKey(std::string_view partName);
 
 class ZipPackage {
  public:
-  // Opens the zip archive at `path`. Fails with kWorkbookNotReadable when the file cannot be
-  // read, kNotAWorkbook when it is no zip archive or a damaged one.
-  static ZipPackage open(const std::filesystem::path& path);
+  // Opens the zip archive whose bytes `source` gives; the package owns the source from then on.
+  // Fails with kWorkbookNotReadable when the bytes cannot be read, kNotAWorkbook when they are no
+  // zip archive or a damaged one.
+  static ZipPackage open(std::unique_ptr<ByteSource> source);
 
   ZipPackage(ZipPackage&& other) noexcept;
   ZipPackage& operator=(ZipPackage&& other) noexcept;
