@@ -25,12 +25,7 @@ namespace {
 
 using xlsx::RawCell;
 
-std::string_view trimXmlSpace(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
+using xlsx::trimXmlSpace;
 
 std::optional<double> parseNumber(std::string_view text) {
   text = trimXmlSpace(text);

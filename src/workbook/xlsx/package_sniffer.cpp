@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "workbook/xlsx/ooxml_text.h"
 
 namespace quenbrax::xlsx {
 
@@ -72,9 +73,7 @@ class CompoundFile {
         for (unsigned k = 0; k + 1 < length / 2; ++k) {
           const unsigned unit = le16(entry + 2 * k);
           if (unit == 0) break;
-          char c = unit < 0x80 ? static_cast<char>(unit) : '?';
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-          name += c;
+          name += asciiLower(unit < 0x80 ? static_cast<char>(unit) : '?');
         }
         names.push_back(name);
       }

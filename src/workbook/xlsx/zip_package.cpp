@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "failure.h"
+#include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/part_inflater.h"
 #include "workbook/xlsx/reader_failures.h"
 
@@ -114,9 +115,7 @@ std::string partKey(std::string_view partName) {
   std::string key;
   key.reserve(partName.size());
   for (char c : partName) {
-    if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    key += c;
+    key += c == '\\' ? '/' : asciiLower(c);
   }
   const std::size_t start = key.find_first_not_of('/');
   return start == std::string::npos ? std::string() : key.substr(start);
