@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,18 @@ class TimeLocale {
 
 class AnalysisWorkbookTest : public ::testing::Test {
  protected:
+  // Keeps the package's bytes in memory as the workbook `name` of the test's folder, which
+  // open() then reads from memory; no file is written.
   std::filesystem::path save(const ZipBuilder& builder, const std::string& name = "w.xlsx") {
     const std::filesystem::path path = dir_ / name;
-    builder.save(path);
+    packages_[path] = builder.bytes();
     return path;
+  }
+  // The workbook save() kept under `path`, read from memory; any other from its file.
+  AnalysisWorkbook open(const std::filesystem::path& path) {
+    const auto found = packages_.find(path);
+    if (found == packages_.end()) return AnalysisWorkbook::open(path);
+    return AnalysisWorkbook::open(memoryByteSource(found->second, path));
   }
   std::filesystem::path saveSheet(const std::string& sheetData,
                                   const std::string& sharedStrings = "",
@@ -71,6 +80,7 @@ class AnalysisWorkbookTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  std::map<std::filesystem::path, std::string> packages_;
 };
 
 // A styles part whose cell styles are: 0 General, 1 built-in 14 (a date), 2 custom "d.m.yyyy",
@@ -106,7 +116,7 @@ TEST_F(AnalysisWorkbookTest, ReadsEachKindOfCellWrittenByLibxlsxwriter) {
       .text(3, 118, "last");
   fixture.save();
 
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const struct {
     int row;
     int column;
@@ -150,7 +160,7 @@ TEST_F(AnalysisWorkbookTest, DatesKeepTheirSerialAndSystem) {
       .date(1, 3, 2013, 12, 10, 0, 0, 0, "yyyy-mm-dd")
       .formattedNumber(1, 4, 41618, "dd/mm/yy")
       .save();
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   for (int column = 1; column <= 4; ++column) {
     const CellValue value = workbook.cell(1, column);
     EXPECT_EQ(value.kind(), Kind::kDate) << column;
@@ -167,7 +177,7 @@ TEST_F(AnalysisWorkbookTest, StyleNumberFormatsDecideWhatIsADate) {
       "<c r=\"C1\" s=\"2\"><v>41618.5</v></c><c r=\"D1\" s=\"3\"><v>41618</v></c>"
       "<c r=\"E1\" s=\"4\"><v>41618</v></c><c r=\"F1\" s=\"5\"><v>0.25</v></c></row>",
       "", kStyles);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const Kind kExpected[] = {Kind::kNumber, Kind::kDate,   Kind::kDate,
                             Kind::kNumber, Kind::kNumber, Kind::kDate};
   for (int column = 1; column <= 6; ++column) {
@@ -183,7 +193,7 @@ TEST_F(AnalysisWorkbookTest, The1904DateSystemComesFromTheWorkbook) {
         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>40156</v></c><c r=\"B1\" t=\"d\">"
         "<v>2013-12-10</v></c></row>",
         "", kStyles, flag);
-    AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+    AnalysisWorkbook workbook = open(path);
     const CellValue serial = workbook.cell(1, 1);
     EXPECT_EQ(serial.kind(), Kind::kDate);
     EXPECT_EQ(serial.dateSystem(), DateSystem::k1904);
@@ -194,7 +204,7 @@ TEST_F(AnalysisWorkbookTest, The1904DateSystemComesFromTheWorkbook) {
   }
   const auto path = saveSheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>41618</v></c></row>", "",
                               kStyles, "date1904=\"0\"");
-  EXPECT_EQ(AnalysisWorkbook::open(path).cell(1, 1).dateSystem(), DateSystem::k1900);
+  EXPECT_EQ(open(path).cell(1, 1).dateSystem(), DateSystem::k1900);
 }
 
 // --- SpreadsheetML quirks, one hand-built sheet each ---
@@ -221,7 +231,7 @@ TEST_F(AnalysisWorkbookTest, ReadsStringsOfEveryForm) {
       "<c r=\"K1\" t=\"str\"><f>\"\"</f><v/></c>"
       "</row>",
       sst);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const struct {
     int column;
     const char* raw;
@@ -253,7 +263,7 @@ TEST_F(AnalysisWorkbookTest, BooleansErrorsAndIsoDates) {
       "<c r=\"C1\" t=\"e\"><v>#N/A</v></c><c r=\"D1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
       "<c r=\"E1\" t=\"d\"><v>2013-12-10T12:00:00</v></c><c r=\"F1\" t=\"n\"><v>1E-05</v></c>"
       "<c r=\"G1\" s=\"0\"/><c r=\"H1\" t=\"s\"/></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 1), CellValue::boolean(true));
   EXPECT_EQ(workbook.cell(1, 2), CellValue::boolean(false));
   EXPECT_EQ(workbook.rawCell(1, 3), CellValue::error("#N/A"));
@@ -270,7 +280,7 @@ TEST_F(AnalysisWorkbookTest, AnErrorValueFailsCellNamingTheCell) {
   MinimalWorkbook parts;
   parts.sheetData = "<row r=\"12\"><c r=\"BE12\" t=\"e\"><v>#N/A</v></c></row>";
   testing::minimalWorkbook(parts).save(path);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const Failure failure = failureOf([&] { workbook.cell(12, 57); });
   EXPECT_EQ(failure.code(), FailureCode::kCellHoldsError);
   EXPECT_EQ(failure.description(), "Cell BE12 of sheet \"analize\" in " + path.string() +
@@ -285,7 +295,7 @@ TEST_F(AnalysisWorkbookTest, RowsAndCellsWithoutReferencesFollowTheirPredecessor
       "<row><c r=\"C2\"><v>23</v></c><c><v>24</v></c></row>"
       "<row r=\"5\"><c><v>51</v></c></row>"
       "<row><c r=\"B6\"><v>62</v></c></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const struct {
     int row;
     int column;
@@ -306,7 +316,7 @@ TEST_F(AnalysisWorkbookTest, ReadsRowsInAnyOrder) {
   }
   rows += "<row r=\"41\"/>";
   const auto path = saveSheet(rows);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   // 20 is no row of the sheet: rows 19 and 22 surround it.
   const struct {
     int row;
@@ -331,7 +341,7 @@ TEST_F(AnalysisWorkbookTest, ReadingStopsAtTheWantedRow) {
       "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
       "<row r=\"3\"><c r=\"A3\"><v>3</v></c></rov>";
   const auto path = save(testing::minimalWorkbook(parts));
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(2, 1).text(), "2");
   EXPECT_EQ(workbook.cell(1, 1).text(), "1");
   EXPECT_EQ(failureOf([&] { workbook.cell(3, 1); }).code(), FailureCode::kMalformedWorkbook);
@@ -344,7 +354,7 @@ TEST_F(AnalysisWorkbookTest, SharedStringsAreReadOnlyAsFarAsTheRowNeeds) {
       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
       "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>3</v></c></row>",
       "<si><t>zero</t></si><si><t>one</t></si><si><t>two</t></si><si><t>three</x></si>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 2).text(), "zero");
   EXPECT_EQ(workbook.cell(1, 1).text(), "two");
   EXPECT_EQ(workbook.cell(2, 1).text(), "one");
@@ -367,7 +377,7 @@ TEST_F(AnalysisWorkbookTest, SharedStringsBeyondTheMemoryBudgetAreFoundAgain) {
             "\" t=\"s\"><v>" + std::to_string(kIndices[row - 1]) + "</v></c></row>";
   }
   const auto path = saveSheet(rows, sst);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   for (const int row : {1, 2, 3, 4, 5, 6, 2, 1}) {
     EXPECT_EQ(workbook.cell(row, 1).text(), "s" + std::to_string(kIndices[row - 1])) << row;
   }
@@ -398,7 +408,7 @@ TEST_F(AnalysisWorkbookTest, PrefixedElementsAreTheSameElements) {
                "\"><x:sheetData><x:row x:r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
                "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>in</x:t></x:is></x:c><x:c r=\"C1\">"
                "<x:v>4.5</x:v></x:c></x:row></x:sheetData></x:worksheet>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(save(builder));
+  AnalysisWorkbook workbook = open(save(builder));
   EXPECT_EQ(workbook.cell(1, 1).text(), "prefixed");
   EXPECT_EQ(workbook.cell(1, 2).text(), "in");
   EXPECT_EQ(workbook.cell(1, 3).text(), "4.5");
@@ -436,7 +446,7 @@ TEST_F(AnalysisWorkbookTest, StrictNamespacesAreRead) {
                "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"
                "<v>0</v></c><c r=\"B1\"><v>7.45</v></c><c r=\"C1\" s=\"1\"><v>41618</v></c>"
                "<c r=\"D1\" t=\"d\"><v>2013-12-10</v></c></row></sheetData></worksheet>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(save(builder));
+  AnalysisWorkbook workbook = open(save(builder));
   EXPECT_EQ(workbook.cell(1, 1).text(), "strict text");
   EXPECT_EQ(workbook.cell(1, 2), CellValue::number(7.45));
   EXPECT_EQ(workbook.cell(1, 3), CellValue::date(41618, DateSystem::k1900));
@@ -472,17 +482,19 @@ TEST_F(AnalysisWorkbookTest, FindsPartsThroughTheirRelationships) {
                "</sheetData></worksheet>",
            false);
   const auto path = save(builder);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.sheetName(), "ANALIZE");
   EXPECT_EQ(workbook.cell(1, 1).text(), "2");
-  EXPECT_EQ(AnalysisWorkbook::openNamedSheet(fileByteSource(path), "sheet1").cell(1, 1).text(),
+  EXPECT_EQ(AnalysisWorkbook::openNamedSheet(memoryByteSource(packages_[path], path), "sheet1")
+                .cell(1, 1)
+                .text(),
             "1");
 }
 
 TEST_F(AnalysisWorkbookTest, AMissingSheetIsReportedWithTheSheetsThereAre) {
   const auto path = dir_ / "vzorci.xlsx";
   XlsxFixture(path).sheet("Sheet1").sheet("Podatki").save();
-  const Failure failure = failureOf([&] { AnalysisWorkbook::open(path); });
+  const Failure failure = failureOf([&] { open(path); });
   EXPECT_EQ(failure.code(), FailureCode::kSheetNotFound);
   EXPECT_EQ(failure.description(),
             "Sheet \"analize\" not found in " + path.string() + " (sheets: Sheet1, Podatki)");
@@ -490,7 +502,7 @@ TEST_F(AnalysisWorkbookTest, AMissingSheetIsReportedWithTheSheetsThereAre) {
 
 TEST_F(AnalysisWorkbookTest, AddressesOutsideTheWorksheetFail) {
   const auto path = saveSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const struct {
     int row;
     int column;
@@ -527,7 +539,7 @@ TEST_F(AnalysisWorkbookTest, CellTextsAreBoundedByExcelsLimit) {
           "<row r=\"3\"><c r=\"C3\" t=\"str\"><v>" +
           overLimit + "x</v></c></row>",
       "<si><t>" + overLimit + "</t></si><si><t>short</t></si><si><t>" + escaped + "</t></si>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 1).text(), atLimit);
   const Failure inline_ = failureOf([&] { workbook.cell(1, 2); });
   EXPECT_EQ(inline_.code(), FailureCode::kCellTextTooLong);
@@ -543,12 +555,15 @@ TEST_F(AnalysisWorkbookTest, CellTextsAreBoundedByExcelsLimit) {
 
   const auto fits = saveSheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + atLimit +
                               "</t></is></c></row>");
-  EXPECT_EQ(AnalysisWorkbook::open(fits).cell(1, 1).text(), atLimit);
+  EXPECT_EQ(open(fits).cell(1, 1).text(), atLimit);
 }
 
 TEST_F(AnalysisWorkbookTest, CloseGivesBackThePackageAndLaterReadsFail) {
-  const auto path = saveSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  const auto path = dir_ / "w.xlsx";
+  MinimalWorkbook parts;
+  parts.sheetData = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  testing::minimalWorkbook(parts).save(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 1).text(), "1");
   workbook.close();
   workbook.close();  // a second close is harmless
@@ -563,7 +578,7 @@ TEST_F(AnalysisWorkbookTest, AMovedWorkbookKeepsReading) {
   const auto path = saveSheet(
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
       "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>");
-  AnalysisWorkbook first = AnalysisWorkbook::open(path);
+  AnalysisWorkbook first = open(path);
   EXPECT_EQ(first.cell(1, 1).text(), "1");
   AnalysisWorkbook second = std::move(first);
   EXPECT_EQ(second.cell(2, 1).text(), "2");
@@ -622,7 +637,7 @@ TEST_F(AnalysisWorkbookTest, MalformedSheetsFailNamingWhatIsWrong) {
                   c.name == std::string("style past the table") ? kStyles : std::string());
     // Row 1, then a later row: an out-of-order row shows only when the scan passes it.
     const Failure failure = failureOf([&] {
-      AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+      AnalysisWorkbook workbook = open(path);
       workbook.cell(1, 1);
       workbook.cell(5, 1);
     });
@@ -647,7 +662,7 @@ TEST_F(AnalysisWorkbookTest, DocumentTypeDeclarationsAreRefused) {
                     "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     hostile.add("xl/workbook.xml",
                 "<?xml version=\"1.0\"?>" + doctype + "<workbook xmlns=\"" + main + "\"/>");
-    const Failure failure = failureOf([&] { AnalysisWorkbook::open(save(hostile, "h.xlsx")); });
+    const Failure failure = failureOf([&] { open(save(hostile, "h.xlsx")); });
     EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook);
     EXPECT_TRUE(contains(failure.description(), "document type declaration"))
         << failure.description();
@@ -723,9 +738,7 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
   testing::writeFile(dir_ / "text.xlsx", "Ca;Mg;Na\n12;3;4\n");
   testing::writeFile(dir_ / "empty.xlsx", "");
   testing::writeFile(dir_ / "doc.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-  testing::writeFile(
-      dir_ / "truncated.xlsx",
-      testing::readFile(save(testing::minimalWorkbook({}), "whole.xlsx")).substr(0, 300));
+  testing::writeFile(dir_ / "truncated.xlsx", testing::minimalWorkbook({}).bytes().substr(0, 300));
   testing::writeFile(dir_ / "encrypted.xlsx", compoundFile(u"EncryptedPackage"));
   testing::writeFile(dir_ / "legacy.xls", compoundFile(u"Workbook"));
   testing::writeFile(dir_ / "legacy95.xls", compoundFile(u"Book"));
@@ -757,7 +770,7 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
   };
   for (const auto& c : kCases) {
     const auto path = dir_ / c.file;
-    const Failure failure = failureOf([&] { AnalysisWorkbook::open(path); });
+    const Failure failure = failureOf([&] { open(path); });
     EXPECT_EQ(failure.code(), c.code) << c.file << ": " << failure.description();
     EXPECT_TRUE(contains(failure.description(), c.mention))
         << c.file << ": " << failure.description();
@@ -787,13 +800,12 @@ TEST_F(AnalysisWorkbookTest, ADamagedMemberFailsWhenItIsRead) {
                "/worksheet\" Target=\"sheet.xml\"/></Relationships>")
       .add("xl/sheet.xml", sheet, false);
   const auto path = save(package, "crc.xlsx");
-  std::string bytes = testing::readFile(path);
+  std::string& bytes = packages_[path];
   const std::size_t at = bytes.find("123456");
   ASSERT_NE(at, std::string::npos);
   bytes[at] = '9';
-  testing::writeFile(path, bytes);
   // The checksum is known only at the part's end, which a read past the last row reaches.
-  const Failure failure = failureOf([&] { AnalysisWorkbook::open(path).cell(2, 1); });
+  const Failure failure = failureOf([&] { open(path).cell(2, 1); });
   EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook);
   EXPECT_TRUE(contains(failure.description(), "xl/sheet.xml")) << failure.description();
   EXPECT_TRUE(contains(failure.description(), "CRC")) << failure.description();
