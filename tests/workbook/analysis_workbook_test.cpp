@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "workbook_parts.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 
@@ -386,28 +387,29 @@ TEST_F(AnalysisWorkbookTest, SharedStringsBeyondTheMemoryBudgetAreFoundAgain) {
 TEST_F(AnalysisWorkbookTest, PrefixedElementsAreTheSameElements) {
   const std::string main = testing::kMainNamespace;
   const std::string rels = testing::kRelationshipsNamespace;
-  ZipBuilder builder;
-  builder
-      .add("_rels/.rels", "<p:Relationships xmlns:p=\"" +
-                              std::string(testing::kPackageRelationshipsNamespace) +
-                              "\"><p:Relationship Id=\"a\" Type=\"" + rels +
-                              "/officeDocument\" Target=\"xl/workbook.xml\"/></p:Relationships>")
-      .add("xl/workbook.xml", "<x:workbook xmlns:x=\"" + main + "\" xmlns:q=\"" + rels +
-                                  "\"><x:sheets><x:sheet name=\"Analize\" sheetId=\"1\" "
-                                  "q:id=\"s1\"/></x:sheets></x:workbook>")
-      .add("xl/_rels/workbook.xml.rels",
-           "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-               "\"><Relationship Id=\"s1\" Type=\"" + rels +
-               "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"s2\" Type=\"" +
-               rels + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>")
-      .add("xl/sharedStrings.xml", "<x:sst xmlns:x=\"" + main +
-                                       "\"><x:si><x:r><x:t>pre</x:t></x:r><x:r><x:t>fixed</x:t>"
-                                       "</x:r></x:si></x:sst>")
-      .add("xl/worksheets/sheet1.xml",
-           "<x:worksheet xmlns:x=\"" + main +
-               "\"><x:sheetData><x:row x:r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
-               "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>in</x:t></x:is></x:c><x:c r=\"C1\">"
-               "<x:v>4.5</x:v></x:c></x:row></x:sheetData></x:worksheet>");
+  const ZipBuilder builder = testing::packageOf(testing::soundPartsWith({
+      {"_rels/.rels", "<p:Relationships xmlns:p=\"" +
+                          std::string(testing::kPackageRelationshipsNamespace) +
+                          "\"><p:Relationship Id=\"a\" Type=\"" + rels +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></p:Relationships>"},
+      {"xl/workbook.xml", "<x:workbook xmlns:x=\"" + main + "\" xmlns:q=\"" + rels +
+                              "\"><x:sheets><x:sheet name=\"Analize\" sheetId=\"1\" "
+                              "q:id=\"s1\"/></x:sheets></x:workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
+           "\"><Relationship Id=\"s1\" Type=\"" + rels +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"s2\" Type=\"" + rels +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/styles.xml", ""},
+      {"xl/sharedStrings.xml", "<x:sst xmlns:x=\"" + main +
+                                   "\"><x:si><x:r><x:t>pre</x:t></x:r><x:r><x:t>fixed</x:t>"
+                                   "</x:r></x:si></x:sst>"},
+      {"xl/worksheets/sheet1.xml",
+       "<x:worksheet xmlns:x=\"" + main +
+           "\"><x:sheetData><x:row x:r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
+           "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>in</x:t></x:is></x:c><x:c r=\"C1\">"
+           "<x:v>4.5</x:v></x:c></x:row></x:sheetData></x:worksheet>"},
+  }));
   AnalysisWorkbook workbook = open(save(builder));
   EXPECT_EQ(workbook.cell(1, 1).text(), "prefixed");
   EXPECT_EQ(workbook.cell(1, 2).text(), "in");
@@ -418,34 +420,29 @@ TEST_F(AnalysisWorkbookTest, StrictNamespacesAreRead) {
   const std::string main = "http://purl.oclc.org/ooxml/spreadsheetml/main";
   const std::string rels = "http://purl.oclc.org/ooxml/officeDocument/relationships";
   const std::string packageRels = testing::kPackageRelationshipsNamespace;
-  ZipBuilder builder;
-  builder
-      .add("_rels/.rels", "<Relationships xmlns=\"" + packageRels +
-                              "\"><Relationship Id=\"rId1\" Type=\"" + rels +
-                              "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>")
-      .add("xl/workbook.xml",
-           "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rels +
-               "\" conformance=\"strict\"><workbookPr date1904=\"false\"/><sheets><sheet "
-               "name=\"analize\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
-      .add("xl/_rels/workbook.xml.rels",
-           "<Relationships xmlns=\"" + packageRels + "\"><Relationship Id=\"rId1\" Type=\"" + rels +
-               "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
-               "Type=\"" +
-               rels +
-               "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" "
-               "Type=\"" +
-               rels +
-               "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-               "</Relationships>")
-      .add("xl/styles.xml", "<styleSheet xmlns=\"" + main +
-                                "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf "
-                                "numFmtId=\"14\"/></cellXfs></styleSheet>")
-      .add("xl/sharedStrings.xml", "<sst xmlns=\"" + main + "\"><si><t>strict text</t></si></sst>")
-      .add("xl/worksheets/sheet1.xml",
-           "<worksheet xmlns=\"" + main +
-               "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"
-               "<v>0</v></c><c r=\"B1\"><v>7.45</v></c><c r=\"C1\" s=\"1\"><v>41618</v></c>"
-               "<c r=\"D1\" t=\"d\"><v>2013-12-10</v></c></row></sheetData></worksheet>");
+  const ZipBuilder builder = testing::packageOf(testing::soundPartsWith({
+      {"_rels/.rels", "<Relationships xmlns=\"" + packageRels +
+                          "\"><Relationship Id=\"rId1\" Type=\"" + rels +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rels +
+           "\" conformance=\"strict\"><workbookPr date1904=\"false\"/><sheets><sheet "
+           "name=\"analize\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + packageRels + "\"><Relationship Id=\"rId1\" Type=\"" + rels +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+           rels + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + rels +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/styles.xml", "<styleSheet xmlns=\"" + main +
+                            "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf "
+                            "numFmtId=\"14\"/></cellXfs></styleSheet>"},
+      {"xl/sharedStrings.xml", "<sst xmlns=\"" + main + "\"><si><t>strict text</t></si></sst>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main +
+           "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"
+           "<v>0</v></c><c r=\"B1\"><v>7.45</v></c><c r=\"C1\" s=\"1\"><v>41618</v></c>"
+           "<c r=\"D1\" t=\"d\"><v>2013-12-10</v></c></row></sheetData></worksheet>"},
+  }));
   AnalysisWorkbook workbook = open(save(builder));
   EXPECT_EQ(workbook.cell(1, 1).text(), "strict text");
   EXPECT_EQ(workbook.cell(1, 2), CellValue::number(7.45));
@@ -458,29 +455,34 @@ TEST_F(AnalysisWorkbookTest, FindsPartsThroughTheirRelationships) {
   const std::string main = testing::kMainNamespace;
   const std::string rels = testing::kRelationshipsNamespace;
   const std::string packageRels = testing::kPackageRelationshipsNamespace;
-  ZipBuilder builder;
-  builder
-      .add("_rels\\.rels", "<Relationships xmlns=\"" + packageRels +
+  // The sound workbook's own relationships, workbook part and sheet are left out.
+  const ZipBuilder builder = testing::packageOf(
+      testing::soundPartsWith({
+          {"_rels/.rels", ""},
+          {"xl/workbook.xml", ""},
+          {"xl/_rels/workbook.xml.rels", ""},
+          {"xl/worksheets/sheet1.xml", ""},
+          {"_rels\\.rels", "<Relationships xmlns=\"" + packageRels +
                                "\"><Relationship Id=\"r\" Type=\"" + rels +
-                               "/officeDocument\" Target=\"/Book/Main.XML\"/></Relationships>")
-      .add("book/main.xml",
+                               "/officeDocument\" Target=\"/Book/Main.XML\"/></Relationships>"},
+          {"book/main.xml",
            "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rels +
                "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"a\"/><sheet "
-               "name=\"ANALIZE\" sheetId=\"2\" r:id=\"b\"/></sheets></workbook>")
-      .add("Book/_rels/main.xml.rels",
+               "name=\"ANALIZE\" sheetId=\"2\" r:id=\"b\"/></sheets></workbook>"},
+          {"Book/_rels/main.xml.rels",
            "<Relationships xmlns=\"" + packageRels + "\"><Relationship Id=\"a\" Type=\"" + rels +
                "/worksheet\" Target=\"../xl/ws/first.xml\"/><Relationship Id=\"b\" Type=\"" + rels +
                "/worksheet\" Target=\"/xl/ws/data.xml\"/><Relationship Id=\"h\" Type=\"" + rels +
                "/hyperlink\" Target=\"http://example.invalid/\" TargetMode=\"External\"/>"
-               "</Relationships>")
-      .add("xl/ws/first.xml", "<worksheet xmlns=\"" + main +
+               "</Relationships>"},
+          {"xl/ws/first.xml", "<worksheet xmlns=\"" + main +
                                   "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-                                  "</sheetData></worksheet>")
-      .add("xl\\ws\\data.xml",
-           "<worksheet xmlns=\"" + main +
-               "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"
-               "</sheetData></worksheet>",
-           false);
+                                  "</sheetData></worksheet>"},
+          {"xl\\ws\\data.xml", "<worksheet xmlns=\"" + main +
+                                   "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"
+                                   "</sheetData></worksheet>"},
+      }),
+      {"xl\\ws\\data.xml"});
   const auto path = save(builder);
   AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.sheetName(), "ANALIZE");
@@ -655,13 +657,9 @@ TEST_F(AnalysisWorkbookTest, DocumentTypeDeclarationsAreRefused) {
       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>";
   const std::string external = "<!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>";
   for (const std::string& doctype : {laughs, external}) {
-    ZipBuilder hostile;
-    hostile.add("_rels/.rels",
-                "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-                    "\"><Relationship Id=\"r\" Type=\"" + testing::kRelationshipsNamespace +
-                    "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    hostile.add("xl/workbook.xml",
-                "<?xml version=\"1.0\"?>" + doctype + "<workbook xmlns=\"" + main + "\"/>");
+    const ZipBuilder hostile = testing::packageOf(
+        testing::soundPartsWith({{"xl/workbook.xml", "<?xml version=\"1.0\"?>" + doctype +
+                                                         "<workbook xmlns=\"" + main + "\"/>"}}));
     const Failure failure = failureOf([&] { open(save(hostile, "h.xlsx")); });
     EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook);
     EXPECT_TRUE(contains(failure.description(), "document type declaration"))
@@ -717,20 +715,13 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
       .add("content.xml", "<office:document-content/>");
   ZipBuilder noRels;
   noRels.add("xl/workbook.xml", "<workbook/>");
-  ZipBuilder notAWorkbook;
-  notAWorkbook
-      .add("_rels/.rels",
-           "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-               "\"><Relationship Id=\"r\" Type=\"" + testing::kRelationshipsNamespace +
-               "/officeDocument\" Target=\"word/document.xml\"/></Relationships>")
-      .add("word/document.xml", "<w:document xmlns:w=\"urn:w\"/>");
-  ZipBuilder missingWorkbook;
-  missingWorkbook.add("_rels/.rels", "<Relationships xmlns=\"" +
-                                         std::string(testing::kPackageRelationshipsNamespace) +
-                                         "\"><Relationship Id=\"r\" Type=\"" +
-                                         testing::kRelationshipsNamespace +
-                                         "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                                         "</Relationships>");
+  const ZipBuilder notAWorkbook = testing::packageOf(testing::soundPartsWith(
+      {{"_rels/.rels",
+        "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) + "\">" +
+            testing::relationship("r", "officeDocument", "word/document.xml") + "</Relationships>"},
+       {"word/document.xml", "<w:document xmlns:w=\"urn:w\"/>"}}));
+  const ZipBuilder missingWorkbook =
+      testing::packageOf(testing::soundPartsWith({{"xl/workbook.xml", ""}}));
   save(ods, "sheet.ods");
   save(noRels, "norels.xlsx");
   save(notAWorkbook, "document.docx");
@@ -784,21 +775,15 @@ TEST_F(AnalysisWorkbookTest, ADamagedMemberFailsWhenItIsRead) {
   const std::string sheet = "<worksheet xmlns=\"" + main +
                             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>123456</v></c></row>"
                             "</sheetData></worksheet>";
-  ZipBuilder package;
-  package
-      .add("_rels/.rels",
-           "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-               "\"><Relationship Id=\"r\" Type=\"" + testing::kRelationshipsNamespace +
-               "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>")
-      .add("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" +
-                                  testing::kRelationshipsNamespace +
-                                  "\"><sheets><sheet name=\"analize\" sheetId=\"1\" "
-                                  "r:id=\"s\"/></sheets></workbook>")
-      .add("xl/_rels/workbook.xml.rels",
-           "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-               "\"><Relationship Id=\"s\" Type=\"" + testing::kRelationshipsNamespace +
-               "/worksheet\" Target=\"sheet.xml\"/></Relationships>")
-      .add("xl/sheet.xml", sheet, false);
+  const ZipBuilder package = testing::packageOf(
+      testing::soundPartsWith(
+          {{"xl/_rels/workbook.xml.rels",
+            "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
+                "\">" + testing::relationship("rId1", "worksheet", "sheet.xml") +
+                "</Relationships>"},
+           {"xl/worksheets/sheet1.xml", ""},
+           {"xl/sheet.xml", sheet}}),
+      {"xl/sheet.xml"});
   const auto path = save(package, "crc.xlsx");
   std::string& bytes = packages_[path];
   const std::size_t at = bytes.find("123456");
