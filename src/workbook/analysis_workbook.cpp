@@ -65,6 +65,7 @@ struct AnalysisWorkbook::Impl {
   DateSystem dateSystem = DateSystem::k1900;
   xlsx::StyleTable styles;
   xlsx::SharedStrings sharedStrings;
+  std::string sharedStringsPart;  // empty when the workbook has none
   std::optional<xlsx::SheetReader> sheet;
   int preparedRow = 0;  // the row whose shared strings have been required
   bool closed = false;
@@ -90,6 +91,16 @@ struct AnalysisWorkbook::Impl {
     std::string text = xlsx::decodeEscapes(raw);
     if (xlsx::utf16Length(text) > xlsx::kMaxCellTextLength) tooLong(row, column);
     return CellValue::text(std::move(text));
+  }
+
+  // Puts the sheet reader and the shared strings back where open() left them, so that the next
+  // read goes exactly as it would had nothing been read before, failure positions included.
+  void startReadsAfresh() {
+    if (closed) return;
+    sheet->rewind();
+    sharedStrings = sharedStringsPart.empty() ? xlsx::SharedStrings()
+                                              : xlsx::SharedStrings(package, sharedStringsPart);
+    preparedRow = 0;
   }
 
   CellValue read(int row, int column) {
@@ -269,9 +280,10 @@ AnalysisWorkbook AnalysisWorkbook::openNamedSheet(std::unique_ptr<ByteSource> so
   }
   if (const xlsx::Relationship* strings = findKind(relationships, "sharedStrings")) {
     const std::string part = xlsx::resolveTarget(workbookPart, strings->target, fileName);
-    if (impl->package.hasPart(part)) {
-      impl->sharedStrings = xlsx::SharedStrings(impl->package, part);
-    }
+    if (impl->package.hasPart(part)) impl->sharedStringsPart = part;
+  }
+  if (!impl->sharedStringsPart.empty()) {
+    impl->sharedStrings = xlsx::SharedStrings(impl->package, impl->sharedStringsPart);
   }
   impl->sheet.emplace(impl->package, sheetPart, impl->sheetName);
   return AnalysisWorkbook(std::move(impl));
@@ -307,7 +319,8 @@ SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
   rows.first = first;
   std::size_t usedRows = 0;  // rows up to the last one with a filled cell
   // The one place where a failure of the reader does not stop the run: what is shown ends at
-  // the row that cannot be read, and the reader starts afresh for the run's next read.
+  // the row that cannot be read. Either way the reader starts afresh for the run's next read,
+  // which then goes (and fails, naming the same place) as if the view had never been read.
   try {
     for (int row = first; row <= last; ++row) {
       std::vector<CellValue> values;
@@ -323,9 +336,8 @@ SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
   } catch (const Failure& failure) {
     rows.stoppedBecause = failure.description();
     rows.stoppedAtRow = first + static_cast<int>(rows.cells.size());
-    impl_->sheet->rewind();
-    impl_->preparedRow = 0;
   }
+  impl_->startReadsAfresh();
   rows.cells.resize(usedRows);
   return rows;
 }

@@ -587,6 +587,100 @@ TEST_F(AnalysisWorkbookTest, AMovedWorkbookKeepsReading) {
   EXPECT_EQ(second.cell(1, 1).text(), "1");
 }
 
+// --- The view of the sheet for showing it ---
+
+// Rows 1 to 40: A the shared string "s<n>", B the number n, C empty; `row30` stands for row 30.
+std::string viewSheet(const std::string& row30) {
+  std::string rows;
+  for (int n = 1; n <= 40; ++n) {
+    const std::string r = std::to_string(n);
+    rows += n == 30
+                ? row30
+                : "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(n - 1) +
+                      "</v></c><c r=\"B" + r + "\"><v>" + r + "</v></c></row>";
+  }
+  return rows;
+}
+
+std::string viewStrings() {
+  std::string strings;
+  for (int n = 1; n <= 40; ++n) strings += "<si><t>s" + std::to_string(n) + "</t></si>";
+  return strings;
+}
+
+TEST_F(AnalysisWorkbookTest, TheViewGivesTheRowsUpToTheLastFilledOneWithErrorValues) {
+  AnalysisWorkbook workbook =
+      open(saveSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c>"
+                     "</row><row r=\"3\"><c r=\"C3\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                     "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t></t></is></c></row>"));
+  const SheetRows rows = workbook.rows(1, 100, 3);
+  EXPECT_EQ(rows.first, 1);
+  ASSERT_EQ(rows.cells.size(), 3u);  // row 5 holds only an empty text: not filled
+  EXPECT_EQ(rows.cells[0], (std::vector<CellValue>{CellValue::number(1), CellValue::error("#N/A"),
+                                                   CellValue::empty()}));
+  EXPECT_EQ(rows.cells[1], (std::vector<CellValue>(3)));
+  EXPECT_EQ(rows.cells[2][2], CellValue::text("x"));
+  EXPECT_EQ(rows.stoppedBecause, "");
+  EXPECT_EQ(rows.stoppedAtRow, 0);
+  EXPECT_EQ(workbook.rows(3, 4, 2).cells.size(), 0u);  // row 3 has nothing in columns 1 and 2
+}
+
+TEST_F(AnalysisWorkbookTest, TheViewStopsWhereTheSheetBreaksAndChangesNothingTheRunReads) {
+  const struct {
+    const char* name;
+    std::string row30;
+  } kBreaks[] = {
+      {"a cell that is no number", "<row r=\"30\"><c r=\"A30\"><v>1,5</v></c></row>"},
+      {"rows out of order", "<row r=\"28\"><c r=\"A28\"><v>1</v></c></row>"},
+      {"XML that is not well-formed", "<row r=\"30\"><c r=\"A30\"><v>1</c></row>"},
+  };
+  for (const auto& c : kBreaks) {
+    const auto path = saveSheet(viewSheet(c.row30), viewStrings());
+    // What the run reads without any view: row 12, and the failure at row 30.
+    AnalysisWorkbook alone = open(path);
+    const std::vector<CellValue> row12 = {alone.cell(12, 1), alone.cell(12, 2), alone.cell(12, 3)};
+    EXPECT_EQ(row12[0], CellValue::text("s12")) << c.name;
+    const Failure atRow30 = failureOf([&] { alone.cell(30, 1); });
+    EXPECT_EQ(atRow30.code(), FailureCode::kMalformedWorkbook) << c.name;
+    // The failure met by reading the rows in order, as the view does; the parser's position in
+    // it differs from the one above, since the rows passed over never reached the parser there.
+    AnalysisWorkbook inOrder = open(path);
+    for (int row = 1; row < 30; ++row) {
+      for (int column = 1; column <= 3; ++column) inOrder.cell(row, column);
+    }
+    const Failure afterRow29 = failureOf([&] { inOrder.cell(30, 1); });
+
+    // A view that reads past row 12 and meets the break; a view that stops short of row 12.
+    for (const int last : {40, 5}) {
+      const std::string name = std::string(c.name) + ", rows 1 to " + std::to_string(last);
+      AnalysisWorkbook workbook = open(path);
+      const SheetRows rows = workbook.rows(1, last, 3);
+      if (last == 40) {
+        ASSERT_EQ(rows.cells.size(), 29u) << name;
+        EXPECT_EQ(rows.stoppedAtRow, 30) << name;
+        EXPECT_EQ(rows.stoppedBecause, afterRow29.description()) << name;
+      } else {
+        ASSERT_EQ(rows.cells.size(), 5u) << name;
+        EXPECT_EQ(rows.stoppedAtRow, 0) << name;
+        EXPECT_EQ(rows.stoppedBecause, "") << name;
+      }
+      for (std::size_t i = 0; i < rows.cells.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        EXPECT_EQ(rows.cells[i], (std::vector<CellValue>{CellValue::text("s" + std::to_string(n)),
+                                                         CellValue::number(n), CellValue::empty()}))
+            << name << ", row " << n;
+      }
+      EXPECT_EQ((std::vector<CellValue>{workbook.cell(12, 1), workbook.cell(12, 2),
+                                        workbook.cell(12, 3)}),
+                row12)
+          << name;
+      const Failure later = failureOf([&] { workbook.cell(30, 1); });
+      EXPECT_EQ(later.code(), atRow30.code()) << name;
+      EXPECT_EQ(later.description(), atRow30.description()) << name;
+    }
+  }
+}
+
 // --- Broken and hostile sheets ---
 
 TEST_F(AnalysisWorkbookTest, MalformedSheetsFailNamingWhatIsWrong) {

@@ -67,9 +67,11 @@ struct SourceState {
         offset = 0;
         return 0;
       case ZIP_SOURCE_READ: {
+        // libzip takes a short read for the end of the file, so the source is read until the
+        // length asked for or its end.
         std::error_code why;
-        const std::size_t got =
-            bytes->read(offset, static_cast<char*>(data), static_cast<std::size_t>(length), why);
+        const std::size_t got = readFully(*bytes, offset, static_cast<char*>(data),
+                                          static_cast<std::size_t>(length), why);
         if (why) {
           zip_error_set(&error, ZIP_ER_READ, why.value());
           return -1;
