@@ -8,6 +8,7 @@
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/part_inflater.h"
 #include "workbook/xlsx/reader_failures.h"
+#include "workbook/xlsx/zip_member.h"
 
 namespace quenbrax::xlsx {
 
@@ -22,40 +23,17 @@ std::string zipErrorText(int code) {
   return text;
 }
 
-// A member as libzip inflates it.
-class ZipMember final : public PartSource {
- public:
-  ZipMember(zip_file* file, std::string partName, std::string fileName)
-      : file_(file), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
-  ZipMember(const ZipMember&) = delete;
-  ZipMember& operator=(const ZipMember&) = delete;
-  // A part is often left before its end (the scan stopped at the wanted row); closing it then
-  // reports nothing worth knowing. Damage is reported by read() as the data is inflated.
-  ~ZipMember() override { zip_fclose(file_); }
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    const zip_int64_t got = zip_fread(file_, buffer, size);
-    if (got < 0) failPartUnreadable(partName_, fileName_, zip_file_strerror(file_));
-    return static_cast<std::size_t>(got);
-  }
-
- private:
-  zip_file* file_;
-  std::string partName_;
-  std::string fileName_;
-};
-
 // The workbook's bytes as a libzip source: libzip reads the archive through this callback, at the
 // offsets it seeks to. The state lives as long as the zip source and goes with it.
 struct SourceState {
   std::unique_ptr<ByteSource> bytes;
   std::uint64_t offset = 0;
-  zip_error_t error{};
+  zip_error_t status{};
 
   SourceState(std::unique_ptr<ByteSource> source) : bytes(std::move(source)) {
-    zip_error_init(&error);
+    zip_error_init(&status);
   }
-  ~SourceState() { zip_error_fini(&error); }
+  ~SourceState() { zip_error_fini(&status); }
 
   static zip_int64_t call(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     return static_cast<SourceState*>(self)->handle(data, length, command);
@@ -73,7 +51,7 @@ struct SourceState {
         const std::size_t got = readFully(*bytes, offset, static_cast<char*>(data),
                                           static_cast<std::size_t>(length), why);
         if (why) {
-          zip_error_set(&error, ZIP_ER_READ, why.value());
+          zip_error_set(&status, ZIP_ER_READ, why.value());
           return -1;
         }
         offset += got;
@@ -89,13 +67,13 @@ struct SourceState {
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error, data, length);
+        return zip_error_to_data(&status, data, length);
       case ZIP_SOURCE_FREE:
         delete this;
         return 0;
       case ZIP_SOURCE_SEEK: {
         const zip_int64_t to =
-            zip_source_seek_compute_offset(offset, bytes->size(), data, length, &error);
+            zip_source_seek_compute_offset(offset, bytes->size(), data, length, &status);
         if (to < 0) return -1;
         offset = static_cast<std::uint64_t>(to);
         return 0;
@@ -105,7 +83,7 @@ struct SourceState {
       case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_SEEKABLE;
       default:
-        zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+        zip_error_set(&status, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
   }
