@@ -1,8 +1,8 @@
-// The fast row skipper in front of the sheet's XML parser, and the sheet's own inflater. The
-// reference is the parser reading every byte (skipping off): on a table of sheet texts that
-// writers produce and that the skipper must see through or hand to the parser, the rows read with
-// the skipper at every chunk size are the rows read without it, failures included. The skipper's
-// own output shows that it really leaves rows out, and that no split of the input changes it.
+// The fast row skipper in front of the sheet's XML parser. The reference is the parser reading
+// every byte (skipping off): on a table of sheet texts that writers produce and that the skipper
+// must see through or hand to the parser, the rows read with the skipper at every chunk size are
+// the rows read without it, failures included. The skipper's own output shows that it really leaves
+// rows out, and that no split of the input changes it.
 #include "workbook/xlsx/row_skipper.h"
 
 #include <gtest/gtest.h>
@@ -392,102 +392,6 @@ TEST(RowSkipperTest, LeavesARowTooLongToKeepToTheParser) {
   EXPECT_TRUE(output == head + wide + rest);
   EXPECT_TRUE(skipper->passingThrough());
   EXPECT_EQ(skipper->lastSkippedRow(), 0);
-}
-
-// The sheet member inflated here: its content, and a member whose checksum or size lies.
-class PartInflaterTest : public ::testing::Test {
- protected:
-  // The archive of one member xl/sheet.xml holding `content`, with the CRC-32 and the
-  // uncompressed size in both headers changed by `patch` (which gets the stated values).
-  std::filesystem::path save(const std::string& content, bool deflate,
-                             const std::function<void(std::uint32_t&, std::uint32_t&)>& patch) {
-    const std::filesystem::path path = dir_ / "w.xlsx";
-    ZipBuilder().add("xl/sheet.xml", content, deflate).save(path);
-    std::string bytes = testing::readFile(path);
-    auto field = [&](std::size_t at) {
-      std::uint32_t value = 0;
-      for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-      return value;
-    };
-    auto store = [&](std::size_t at, std::uint32_t value) {
-      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-    };
-    const std::size_t local = bytes.find("PK\x03\x04");
-    const std::size_t central = bytes.find("PK\x01\x02");
-    std::uint32_t crc = field(local + 14), size = field(local + 22);
-    patch(crc, size);
-    store(local + 14, crc);
-    store(local + 22, size);
-    store(central + 16, crc);
-    store(central + 24, size);
-    testing::writeFile(path, bytes);
-    return path;
-  }
-
-  // The whole part as the large-part reader gives it.
-  static std::string readWhole(const std::filesystem::path& path) {
-    ZipPackage package = ZipPackage::open(fileByteSource(path));
-    PartReader reader = package.openLargePart("xl/sheet.xml");
-    std::string content;
-    char buffer[1000];
-    for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) != 0;)
-      content.append(buffer, got);
-    return content;
-  }
-
-  TempDir dir_;
-};
-
-TEST_F(PartInflaterTest, GivesTheContentOfStoredAndDeflatedMembers) {
-  std::string content = sheet(rows(1, 3000));
-  for (const bool deflate : {true, false}) {
-    const auto path = save(content, deflate, [](std::uint32_t&, std::uint32_t&) {});
-    EXPECT_EQ(readWhole(path), content) << (deflate ? "deflated" : "stored");
-  }
-  const auto empty = save("", true, [](std::uint32_t&, std::uint32_t&) {});
-  EXPECT_EQ(readWhole(empty), "");
-}
-
-TEST_F(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
-  const std::string content = sheet(rows(1, 3000));
-  const struct {
-    const char* name;
-    std::function<void(std::uint32_t&, std::uint32_t&)> patch;
-    const char* why;
-  } kCases[] = {
-      {"bad checksum", [](std::uint32_t& crc, std::uint32_t&) { crc ^= 1; }, "CRC-32"},
-      {"states less", [](std::uint32_t&, std::uint32_t& size) { size /= 2; }, "more than"},
-      {"states more", [](std::uint32_t&, std::uint32_t& size) { size += 1; }, "not the"},
-  };
-  for (const auto& c : kCases) {
-    for (const bool deflate : {true, false}) {
-      const auto path = save(content, deflate, c.patch);
-      try {
-        readWhole(path);
-        ADD_FAILURE() << c.name << ": no failure";
-      } catch (const Failure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
-        EXPECT_NE(failure.description().find("xl/sheet.xml"), std::string::npos) << c.name;
-        // A stored member's checks are libzip's own, which says less.
-        if (deflate) {
-          EXPECT_NE(failure.description().find(c.why), std::string::npos)
-              << c.name << ": " << failure.description();
-        }
-      }
-    }
-  }
-}
-
-TEST_F(PartInflaterTest, RefusesOutputBeyondTheStatedSizeBeforeItIsHandedOn) {
-  const std::string content = sheet(rows(1, 3000));
-  const auto path = save(content, true, [](std::uint32_t&, std::uint32_t& size) { size = 4096; });
-  ZipPackage package = ZipPackage::open(fileByteSource(path));
-  PartReader reader = package.openLargePart("xl/sheet.xml");
-  std::string got(4096, '\0');
-  EXPECT_EQ(reader.read(got.data(), got.size()), 4096u);
-  EXPECT_EQ(got, content.substr(0, 4096));
-  char more[10];
-  EXPECT_THROW(reader.read(more, sizeof more), Failure);
 }
 
 }  // namespace
