@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "failure_of.h"
 #include "workbook_parts.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
@@ -26,16 +27,7 @@ using testing::XlsxFixture;
 using testing::ZipBuilder;
 using Kind = CellValue::Kind;
 
-// The failure `action` throws; a test expecting one fails when there is none.
-Failure failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure was thrown";
-  return Failure(FailureCode::kUnexpected, "(none)");
-}
+using testing::failureOf;
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

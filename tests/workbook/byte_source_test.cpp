@@ -11,6 +11,7 @@
 #include <string>
 
 #include "failure.h"
+#include "failure_of.h"
 #include "workbook/analysis_workbook.h"
 #include "workbook_parts.h"
 #include "xlsx_fixture.h"
@@ -49,15 +50,7 @@ class FailingSource final : public ByteSource {
   std::uint64_t served_ = 0;
 };
 
-Failure failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure was thrown";
-  return Failure(FailureCode::kUnexpected, "(none)");
-}
+using testing::failureOf;
 
 TEST(FileByteSource, ReadsTheFileAtAnyOffsetAndRefusesWhatItCannotOpen) {
   testing::TempDir dir;
