@@ -21,11 +21,12 @@ inline constexpr const char* kSheetName = "analize";
 // The worksheet's grid, for the layers above: kMaxRow, kMaxColumn, and "BE12" for row 12,
 // column 57.
 using xlsx::cellReference;
+using xlsx::kMaxColumn;
+using xlsx::kMaxRow;
+
 // The workbook's bytes: a file (held open from fileByteSource on), or bytes in memory.
 using xlsx::ByteSource;
 using xlsx::fileByteSource;
-using xlsx::kMaxColumn;
-using xlsx::kMaxRow;
 using xlsx::memoryByteSource;
 
 class AnalysisWorkbook : public CellSource, public SheetView {

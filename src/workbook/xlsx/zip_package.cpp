@@ -30,7 +30,7 @@ struct SourceState {
   std::uint64_t offset = 0;
   zip_error_t status{};
 
-  SourceState(std::unique_ptr<ByteSource> source) : bytes(std::move(source)) {
+  explicit SourceState(std::unique_ptr<ByteSource> source) : bytes(std::move(source)) {
     zip_error_init(&status);
   }
   ~SourceState() { zip_error_fini(&status); }
@@ -116,7 +116,7 @@ ZipPackage ZipPackage::open(std::unique_ptr<ByteSource> source) {
   const std::string fileName = source->path().string();
   zip_error_t error;
   zip_error_init(&error);
-  auto* state = new SourceState{std::move(source)};
+  auto* state = new SourceState(std::move(source));
   zip_source_t* zipSource = zip_source_function_create(&SourceState::call, state, &error);
   if (zipSource == nullptr) {
     delete state;

@@ -37,9 +37,9 @@ class ZipPackage {
   ~ZipPackage();
 
   bool hasPart(std::string_view partName) const;
-  // Opens the part for reading; a damaged member (bad data, bad checksum, which libzip reports
-  // at the end) fails as the reader reaches it. Fails with kMalformedWorkbook when there is no such
-  // part or it cannot be opened (an unsupported compression method, for example).
+  // Opens the part for reading. Fails with kMalformedWorkbook when there is no such part or it
+  // cannot be opened (an unsupported compression method, for example); damage in the member
+  // (bad data, a bad checksum, which libzip finds at its end) fails as the reader reaches it.
   PartReader openPart(std::string_view partName) const;
   // As openPart, for a part that may be large (the sheet): a stored or deflated member is read
   // through PartInflater, which costs less per byte than libzip's reading; others as openPart.
