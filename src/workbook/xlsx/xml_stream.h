@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/xlsx/zip_package.h"
+#include "workbook/xlsx/part_source.h"
 
 namespace quenbrax::xlsx {
 
