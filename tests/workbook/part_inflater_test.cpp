@@ -10,13 +10,11 @@
 
 #include "failure.h"
 #include "workbook/xlsx/zip_package.h"
-#include "xlsx_fixture.h"
 #include "zip_builder.h"
 
 namespace quenbrax::xlsx {
 namespace {
 
-using testing::TempDir;
 using testing::ZipBuilder;
 
 // A sheet part of `count` rows, each of a number cell in A and an inline string in C.
@@ -42,11 +40,9 @@ class PartInflaterTest : public ::testing::Test {
  protected:
   // The archive of one member xl/sheet.xml holding `content`, with the CRC-32 and the
   // uncompressed size in both headers changed by `patch` (which gets the stated values).
-  std::filesystem::path save(const std::string& content, bool deflate,
+  static std::string archive(const std::string& content, bool deflate,
                              const std::function<void(std::uint32_t&, std::uint32_t&)>& patch) {
-    const std::filesystem::path path = dir_ / "w.xlsx";
-    ZipBuilder().add("xl/sheet.xml", content, deflate).save(path);
-    std::string bytes = testing::readFile(path);
+    std::string bytes = ZipBuilder().add("xl/sheet.xml", content, deflate).bytes();
     auto field = [&](std::size_t at) {
       std::uint32_t value = 0;
       for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
@@ -63,13 +59,12 @@ class PartInflaterTest : public ::testing::Test {
     store(local + 22, size);
     store(central + 16, crc);
     store(central + 24, size);
-    testing::writeFile(path, bytes);
-    return path;
+    return bytes;
   }
 
   // The whole part as the large-part reader gives it.
-  static std::string readWhole(const std::filesystem::path& path) {
-    ZipPackage package = ZipPackage::open(fileByteSource(path));
+  static std::string readWhole(const std::string& bytes) {
+    ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
     PartReader reader = package.openLargePart("xl/sheet.xml");
     std::string content;
     char buffer[1000];
@@ -77,17 +72,15 @@ class PartInflaterTest : public ::testing::Test {
       content.append(buffer, got);
     return content;
   }
-
-  TempDir dir_;
 };
 
 TEST_F(PartInflaterTest, GivesTheContentOfStoredAndDeflatedMembers) {
   std::string content = sheet(3000);
   for (const bool deflate : {true, false}) {
-    const auto path = save(content, deflate, [](std::uint32_t&, std::uint32_t&) {});
-    EXPECT_EQ(readWhole(path), content) << (deflate ? "deflated" : "stored");
+    const std::string bytes = archive(content, deflate, [](std::uint32_t&, std::uint32_t&) {});
+    EXPECT_EQ(readWhole(bytes), content) << (deflate ? "deflated" : "stored");
   }
-  const auto empty = save("", true, [](std::uint32_t&, std::uint32_t&) {});
+  const auto empty = archive("", true, [](std::uint32_t&, std::uint32_t&) {});
   EXPECT_EQ(readWhole(empty), "");
 }
 
@@ -104,9 +97,9 @@ TEST_F(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
   };
   for (const auto& c : kCases) {
     for (const bool deflate : {true, false}) {
-      const auto path = save(content, deflate, c.patch);
+      const std::string bytes = archive(content, deflate, c.patch);
       try {
-        readWhole(path);
+        readWhole(bytes);
         ADD_FAILURE() << c.name << ": no failure";
       } catch (const Failure& failure) {
         EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
@@ -123,8 +116,9 @@ TEST_F(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
 
 TEST_F(PartInflaterTest, RefusesOutputBeyondTheStatedSizeBeforeItIsHandedOn) {
   const std::string content = sheet(3000);
-  const auto path = save(content, true, [](std::uint32_t&, std::uint32_t& size) { size = 4096; });
-  ZipPackage package = ZipPackage::open(fileByteSource(path));
+  const std::string bytes =
+      archive(content, true, [](std::uint32_t&, std::uint32_t& size) { size = 4096; });
+  ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
   PartReader reader = package.openLargePart("xl/sheet.xml");
   std::string got(4096, '\0');
   EXPECT_EQ(reader.read(got.data(), got.size()), 4096u);

@@ -24,7 +24,6 @@
 namespace quenbrax::xlsx {
 namespace {
 
-using testing::TempDir;
 using testing::ZipBuilder;
 
 const std::string kMain = testing::kMainNamespace;
@@ -68,14 +67,14 @@ std::string describe(const std::vector<RawCell>& cells) {
 
 const int kReads[] = {2, 3, 1, 5, 4, 6, 9, 12, 8, 1048576, 3};
 
-// The outcomes of kReads on the sheet part `path`'s sheet.xml, up to and including the first
+// The outcomes of kReads on the sheet part of the package `bytes`, up to and including the first
 // failure (after which a run stops).
 std::vector<std::string> readAll(
-    const std::filesystem::path& path, const SheetReaderOptions& options,
+    const std::string& bytes, const SheetReaderOptions& options,
     const std::string& part = "xl/sheet.xml",
     const std::vector<int>& reads = std::vector<int>(std::begin(kReads), std::end(kReads))) {
   std::vector<std::string> outcomes;
-  ZipPackage package = ZipPackage::open(fileByteSource(path));
+  ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
   SheetReader reader(package, part, "analize", options);
   for (const int n : reads) {
     try {
@@ -245,18 +244,16 @@ std::vector<SheetCase> sheetCases() {
 // Every read, with the skipper at every chunk size and either zip method, gives what the parser
 // alone gives.
 TEST(RowSkipperTest, ReadsEverySheetAsTheParserAloneDoes) {
-  TempDir dir;
   for (const SheetCase& c : sheetCases()) {
     for (const bool deflate : {true, false}) {
-      const std::filesystem::path path = dir / "w.xlsx";
-      ZipBuilder().add("xl/sheet.xml", c.xml, deflate).save(path);
-      const std::vector<std::string> reference = readAll(path, {.skipRows = false});
+      const std::string package = ZipBuilder().add("xl/sheet.xml", c.xml, deflate).bytes();
+      const std::vector<std::string> reference = readAll(package, {.skipRows = false});
       for (const std::string& expected : c.expected) {
         EXPECT_NE(std::find(reference.begin(), reference.end(), expected), reference.end())
             << c.name << ": the parser alone does not give \"" << expected << "\"";
       }
       for (const std::size_t chunk : {1, 2, 3, 7, 64, 65536}) {
-        EXPECT_EQ(readAll(path, {.skipRows = true, .chunkSize = chunk}), reference)
+        EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}), reference)
             << c.name << ", chunks of " << chunk << (deflate ? ", deflated" : ", stored");
       }
     }
@@ -289,10 +286,10 @@ TEST(RowSkipperTest, ReadsTheSampleWorkbooksAsTheParserAloneDoes) {
     zip_discard(archive);
     for (const std::string& part : parts) {
       ++sheets;
-      const auto reference = readAll(entry.path(), {.skipRows = false}, part, reads);
+      const std::string package = testing::readFile(entry.path());
+      const auto reference = readAll(package, {.skipRows = false}, part, reads);
       for (const std::size_t chunk : {7, 65536}) {
-        EXPECT_EQ(readAll(entry.path(), {.skipRows = true, .chunkSize = chunk}, part, reads),
-                  reference)
+        EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}, part, reads), reference)
             << entry.path().filename() << " " << part << ", chunks of " << chunk;
       }
     }
