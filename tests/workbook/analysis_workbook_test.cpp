@@ -847,6 +847,37 @@ TEST_F(AnalysisWorkbookTest, MalformedSheetsFailNamingWhatIsWrong) {
   }
 }
 
+// One tag may hold 8 MiB and not a byte more, wherever the chunks that feed the parser happen to
+// end: the sheet's start tag, padded by an attribute to the length each case names.
+TEST_F(AnalysisWorkbookTest, ATagOfMoreThan8MiBIsRefusedAndOneOf8MiBIsRead) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  const struct {
+    std::size_t tagBytes;
+    bool read;
+  } kCases[] = {
+      {8 * kMiB - 1, true}, {8 * kMiB, true},   {8 * kMiB + 1, false},
+      {9 * kMiB, false},    {12 * kMiB, false}, {16 * kMiB, false},
+  };
+  const std::string head =
+      std::string("<worksheet xmlns=\"") + testing::kMainNamespace + "\" pad=\"";
+  const std::string tail = "\">";
+  for (const auto& c : kCases) {
+    const std::string tag = head + std::string(c.tagBytes - head.size() - tail.size(), 'x') + tail;
+    const auto path = save(testing::packageOf(testing::soundPartsWith(
+        {{"xl/worksheets/sheet1.xml",
+          tag + "<sheetData><row r=\"2\"><c r=\"M2\"><v>7.45</v></c></row></sheetData>"
+                "</worksheet>"}})));
+    if (c.read) {
+      EXPECT_EQ(open(path).cell(2, 13).text(), "7.45") << c.tagBytes;
+      continue;
+    }
+    const Failure failure = failureOf([&] { open(path).cell(2, 13); });
+    EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.tagBytes;
+    EXPECT_TRUE(contains(failure.description(), "longer than 8 MiB"))
+        << c.tagBytes << ": " << failure.description();
+  }
+}
+
 TEST_F(AnalysisWorkbookTest, DocumentTypeDeclarationsAreRefused) {
   const std::string main = testing::kMainNamespace;
   const std::string laughs =

@@ -187,13 +187,17 @@ bool XmlStream::parse() {
   for (;;) {
     // Expat keeps an unfinished token and scans it again with each new chunk. Refuse a token no
     // workbook has, and feed at least as much again as is pending, so that the rescans of a
-    // long but allowed token add up to a few times its length rather than its square.
+    // long but allowed token add up to a few times its length rather than its square. An
+    // unfinished token of kMaxXmlTokenBytes is longer than that once it ends; and no chunk may
+    // take a token past the limit before the next look, since expat would accept it whole.
     const std::size_t pending = self.pendingBytes();
-    if (pending > kMaxXmlTokenBytes) {
+    if (pending >= kMaxXmlTokenBytes) {
       self.refuse("holds a tag, comment or processing instruction longer than " +
                   std::to_string(kMaxXmlTokenBytes / (1024 * 1024)) + " MiB");
     }
-    const std::size_t chunk = std::max<std::size_t>(self.chunkSize, pending);
+    const std::size_t chunk =
+        pending == 0 ? self.chunkSize
+                     : std::min(std::max(self.chunkSize, pending), kMaxXmlTokenBytes - pending);
     self.chunkSize = std::min<std::size_t>(self.chunkSize * 2, kChunkSize);
     void* buffer = XML_GetBuffer(self.parser, static_cast<int>(chunk));
     if (buffer == nullptr) {
