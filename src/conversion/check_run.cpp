@@ -16,8 +16,10 @@ CheckOutcome checkWorkbook(const std::filesystem::path& workbook, std::string_vi
   CheckOutcome outcome;
   // The one place a check's failure is caught.
   try {
+    // As the run opens it: first as a regular file that can be read (a named pipe fails at once),
+    // then its bytes for the reader.
     const std::unique_ptr<HeldFile> held = fileSystem.openForReading(workbook);
-    AnalysisWorkbook sheet = AnalysisWorkbook::open(workbook);
+    AnalysisWorkbook sheet = AnalysisWorkbook::open(fileSystem.openWorkbookBytes(workbook));
     for (const std::int32_t row : checkedRows(rowsAnswer)) {
       outcome.rows.push_back(checkRow(sheet, row, choice));
     }
