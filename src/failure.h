@@ -1,7 +1,8 @@
 // The one way the program fails, in every layer. A Failure is thrown where the problem is found,
 // carries a stable number and an English description that names the file, sheet, row or cell
-// involved, and is caught in exactly one place: ConversionRun::run, which reports it once.
-// Nothing in between catches it.
+// involved, and is caught in exactly one place: ConversionRun::run, which reports it once (a
+// check of rows that converts nothing, checkWorkbook, catches it in its own one place). Nothing
+// in between catches it.
 #pragma once
 
 #include <stdexcept>

@@ -70,6 +70,12 @@ constexpr std::array<ColumnMapEntry, 40> kAnalytes{{
 
 }  // namespace
 
+std::string_view speciesName(const ColumnMapEntry& entry) {
+  std::string_view name = entry.prefix;
+  if (name.ends_with(' ')) name.remove_suffix(1);
+  return name;
+}
+
 std::span<const ColumnMapEntry> ColumnMap::group(ColumnGroup group) {
   switch (group) {
     case ColumnGroup::kSampleComments:

@@ -4,9 +4,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "conversion/file_line_sink.h"
 #include "conversion/file_system_failures.h"
+#include "conversion/findings.h"
 #include "conversion/output_naming.h"
 #include "conversion/row_number.h"
 #include "conversion/solution_input_writer.h"
@@ -52,12 +55,17 @@ void ConversionRun::convert(RunHost& host) {
 
   // The host window in front of the workbook, then the row.
   host.bringToFront();
-  const std::string answer = host.askRow({kRowPromptTitle, kRowPromptText});
-  const std::int32_t row = rowFromAnswer(answer);
+  const RowAnswer answer = host.askRow({kRowPromptTitle, kRowPromptText});
+  const std::int32_t row = rowFromAnswer(answer.row);
 
-  // The content.
+  // The content, then the checks of what it holds. The row is judged once the writer has read
+  // it, so that a cell the writer refuses fails the run as it always did, and the checks read
+  // the cells the workbook already holds.
   FileLineSink sink(*output_);
-  SolutionInputWriter::write(sink, *workbook_, row);
+  SolutionInputWriter::write(sink, *workbook_, row, answer.belowLimit);
+  std::vector<RowCheck> findings;
+  RowCheck check = checkRow(*workbook_, row, answer.belowLimit);
+  if (!check.findings.empty()) findings.push_back(std::move(check));
 
   // The identifier.
   const CellValue identifierCell = workbook_->cell(row, kIdentifierColumn);
@@ -79,6 +87,9 @@ void ConversionRun::convert(RunHost& host) {
   if (fs_.renameNoReplace(firstOutputPath_, finalName) == RenameResult::kRenamed) {
     outputLeft_ = firstOutputPath_.parent_path() / finalName;
   }
+
+  // What PHREEQC will make of the file, once it is there under its name.
+  if (!findings.empty()) host.showFindings(findings);
 }
 
 void ConversionRun::release() {

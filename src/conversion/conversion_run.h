@@ -1,10 +1,11 @@
 // One conversion, from the button press to the end of the program: choose the workbook, hold it
-// open, open its sheet "analize" and show it, create the output next to it, ask the row, write
-// the solution input, take the identifier, close everything, rename the output after the sample
-// and the row, end. The run owns everything of the conversion while it lasts: the held workbook
-// file, the open workbook, the output file and its first and final paths. Its host only asks and
-// shows. The first failure stops the run; what is still open is given back, the failure is
-// reported once through the host, and the program ends. Nothing is undone.
+// open, open its sheet "analize" and show it, create the output next to it, ask the row (and what
+// becomes of values below the detection limit), write the solution input and check what it
+// holds, take the identifier, close everything, rename the output after the sample and the row,
+// show what the checks found, end. The run owns everything of the conversion while it lasts: the
+// held workbook file, the open workbook, the output file and its first and final paths. Its host
+// only asks and shows. The first failure stops the run; what is still open is given back, the
+// failure is reported once through the host, and the program ends. Nothing is undone.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "conversion/solution_input_writer.h"
 
+#include <optional>
 #include <string>
 
 #include "conversion/column_map.h"
@@ -8,30 +9,28 @@ namespace quenbrax {
 
 namespace {
 
-// Lines of one group of the column map: prefix, the cell's text and suffix, for filled cells
-// only. An empty cell writes no line at all.
-void writeGroup(LineSink& out, CellSource& workbook, std::int32_t row, ColumnGroup group) {
+// Lines of one group of the column map, as entryLine forms them. An empty cell writes no line
+// at all.
+void writeGroup(LineSink& out, CellSource& workbook, std::int32_t row, ColumnGroup group,
+                BelowLimit belowLimit) {
   for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
-    const CellValue value = workbook.cell(row, entry.column);
-    const std::string text = value.text();
-    if (text.empty()) continue;  // the filled test: a non-empty text form
-    std::string line;
-    line.reserve(entry.prefix.size() + text.size() + entry.suffix.size());
-    line.append(entry.prefix).append(text).append(entry.suffix);
-    out.writeLine(line);
+    const std::optional<std::string> line =
+        entryLine(entry, group, workbook.cell(row, entry.column), belowLimit);
+    if (line) out.writeLine(*line);
   }
 }
 
 }  // namespace
 
-void SolutionInputWriter::write(LineSink& out, CellSource& workbook, std::int32_t row) {
+void SolutionInputWriter::write(LineSink& out, CellSource& workbook, std::int32_t row,
+                                BelowLimit belowLimit) {
   // Written before any cell is read: a row that cannot be read leaves exactly these four.
   out.writeLine("Database minteq.v4.dat");
   out.writeLine("Solution 1");
   out.writeLine("units mg/l");
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kSampleComments);
+  writeGroup(out, workbook, row, ColumnGroup::kSampleComments, belowLimit);
 
   // The row in plain decimal digits, with "-" for a negative row; no trailing blank.
   out.writeLine("# Vrsta v Excelovi tabeli: " + std::to_string(row));
@@ -42,10 +41,10 @@ void SolutionInputWriter::write(LineSink& out, CellSource& workbook, std::int32_
   out.writeLine("#   Razvoj programa Quenbrax ni prejel zunanjih raziskovalnih sredstev.");
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kPhysicalParameters);
+  writeGroup(out, workbook, row, ColumnGroup::kPhysicalParameters, belowLimit);
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kAnalytes);
+  writeGroup(out, workbook, row, ColumnGroup::kAnalytes, belowLimit);
 }
 
 }  // namespace quenbrax

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "conversion/run_host.h"
 #include "ui/qt_paths.h"
@@ -28,6 +29,10 @@ QString fileDialogFilter(const FileDialogRequest& request);
 
 // The failure report's text: the failure's number, then its description.
 QString failureMessage(const Failure& failure);
+
+// The findings message's text: a line that says the file is written, then for each row a heading
+// (with its ion balance when it has one) and one line per finding.
+QString findingsMessage(const std::vector<RowCheck>& checks);
 
 // Leaves the application's event loop with `exitStatus` (QCoreApplication::exit).
 void exitEventLoop(int exitStatus);
@@ -55,9 +60,14 @@ class QtRunHost : public RunHost {
   void hideWorkbook() override;
   // Shows, raises and activates the main window, in front of the preview.
   void bringToFront() override;
-  // QInputDialog, modal, with the prompt's title and text and an empty default. The typed text
-  // as UTF-8; empty after Cancel.
-  std::string askRow(const RowPrompt& prompt) override;
+  // RowPromptDialog, modal, with the prompt's title and text, an empty default and the choice
+  // remembered from the last accepted prompt. The typed text as UTF-8 and the choice, which is
+  // remembered; after Cancel an empty row, and nothing is remembered. The preview judges its
+  // rows anew as the choice changes.
+  RowAnswer askRow(const RowPrompt& prompt) override;
+  // One modal message titled "Quenbrax" with the findings in a scrollable text (findingsMessage)
+  // and an OK button; returns when the user has dismissed it.
+  void showFindings(const std::vector<RowCheck>& checks) override;
   // QMessageBox, modal, titled "Quenbrax"; returns when the user has dismissed it.
   void reportFailure(const Failure& failure) override;
   // Takes the preview away, closes the main window and ends the program: kExitAfterFailure

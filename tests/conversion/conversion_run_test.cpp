@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <set>
@@ -116,6 +117,69 @@ std::filesystem::path writeExample(const std::filesystem::path& path) {
       .number(12, 68, 3);
   fixture.save();
   return path;
+}
+
+// The choice given with the row goes to the writer; the row is then checked, and the host is
+// shown the findings once the file is written and named, before the program ends. With nothing
+// found, or after a failure, nothing is shown.
+TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIsNamed) {
+  TempDir dir;
+  XlsxFixture fixture(dir / "vzorci.xlsx");
+  fixture.sheet("analize")
+      .text(12, 3, "V-7")
+      .text(12, 13, "7,45")
+      .text(12, 68, "<3")
+      .text(13, 3, "V-8")
+      .number(13, 13, 7.2);
+  fixture.save();
+  const struct {
+    std::string row;
+    BelowLimit choice;
+    std::string manganese;           // the line of BP, "" for none
+    std::vector<std::string> cells;  // the cells of the findings shown
+  } kCases[] = {
+      {"12", BelowLimit::kKeep, "Mn <3 ug/l", {"M12", "BP12"}},
+      {"12", BelowLimit::kHalf, "Mn 1.5 ug/l # <3", {"M12"}},
+      {"12", BelowLimit::kOmit, "", {"M12"}},
+      {"13", BelowLimit::kKeep, "", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row + " " + std::string(belowLimitName(c.choice)));
+    for (const auto& name : filesIn(dir.path())) {
+      if (name != "vzorci.xlsx") std::filesystem::remove(dir / name);
+    }
+    ScriptedHost host(dir / "vzorci.xlsx", c.row);
+    host.belowLimit = c.choice;
+    ConversionRun run;
+    run.run(host);
+    ASSERT_FALSE(host.failure) << host.failure->description();
+    std::vector<std::string> expectedCalls = {"chooseWorkbook", "showWorkbook", "bringToFront",
+                                              "askRow", "hideWorkbook"};
+    if (!c.cells.empty()) expectedCalls.push_back("showFindings");
+    expectedCalls.push_back("endProgram");
+    EXPECT_EQ(host.calls, expectedCalls);
+
+    const std::vector<std::string> lines = splitLines(readFile(*run.outputLeft()));
+    std::vector<std::string> manganese;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(manganese),
+                 [](const std::string& line) { return line.starts_with("Mn "); });
+    EXPECT_EQ(manganese, c.manganese.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.manganese});
+    std::vector<std::string> cells;
+    for (const RowCheck& check : host.shownFindings) {
+      EXPECT_EQ(check.row, std::stoi(c.row));
+      for (const Finding& finding : check.findings) cells.push_back(finding.cell);
+    }
+    EXPECT_EQ(cells, c.cells);
+  }
+
+  // A failure after the row was written (closing the output) shows no findings.
+  FaultyFileSystem fs;
+  fs.failOnClose = true;
+  ScriptedHost host(dir / "vzorci.xlsx", "12");
+  ConversionRun(fs).run(host);
+  ASSERT_TRUE(host.failure);
+  EXPECT_EQ(host.count("showFindings"), 0);
 }
 
 TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {

@@ -10,6 +10,12 @@
 #            dismisses it, the program exits with 1 and no file is left.
 #   close    close the window before pressing the button; the program exits with 0 and no file
 #            is left.
+#   half     press the button, choose the workbook, type 2 into the row prompt and pick "half the
+#            limit" there: row 2's manganese "<3" is written as "Mn 1.5 ug/l # <3", no findings
+#            are shown, the choice is remembered for the next start, and the program exits with 0.
+#   findings as half, but with the choice left at "keep": the "<3" is written as typed, one
+#            message shows what PHREEQC will do with it, Return dismisses it, and the program
+#            exits with 0.
 #   open     start the program with the workbook's name as its argument (as a file manager's
 #            "Open with" does), press the button: no file dialog, the row prompt comes at once;
 #            type 12; the same output as in convert is left, and the program exits with 0.
@@ -159,7 +165,9 @@ expect_row_12_output() {
 program_arguments=()
 [[ "$case_name" == open ]] && program_arguments=(vzorci.xlsx)
 
-# Qt's own dialogs, whatever platform theme the machine has; the real X server.
+# Qt's own dialogs, whatever platform theme the machine has; the real X server. The program's
+# settings go to a folder of this test's own.
+export XDG_CONFIG_HOME="$work/config"
 (
   cd "$folder"
   export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= LC_ALL=C.UTF-8
@@ -170,21 +178,27 @@ program_pid=$!
 
 main=$(await_window '^Quenbrax$') || fail "the main window did not appear"
 
+# Presses the button, types the workbook's name into the file dialog and waits for the row
+# prompt, which has the keyboard; sets dialog, prompt and preview to their windows.
+choose_workbook_until_the_prompt() {
+  # The button, cmdLoad, spans 72..385 x 368..425 in the window.
+  xdotool mousemove --window "$main" 228 396 click 1
+  dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
+  focus_window "$dialog" || fail "the file dialog did not take the keyboard"
+  xdotool type --delay 20 "vzorci.xlsx"
+  xdotool key Return
+  prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
+    fail "the row prompt did not appear"
+  # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
+  # has the keyboard without help.
+  preview=$(find_window '^vzorci\.xlsx: analize$') || fail "the workbook preview is not shown"
+  wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+    fail "the row prompt did not get the keyboard"
+}
+
 case "$case_name" in
   convert)
-    # The button, cmdLoad, spans 72..385 x 368..425 in the window.
-    xdotool mousemove --window "$main" 228 396 click 1
-    dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
-    focus_window "$dialog" || fail "the file dialog did not take the keyboard"
-    xdotool type --delay 20 "vzorci.xlsx"
-    xdotool key Return
-    prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
-      fail "the row prompt did not appear"
-    # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
-    # has the keyboard without help.
-    find_window '^vzorci\.xlsx: analize$' >/dev/null || fail "the workbook preview is not shown"
-    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
-      fail "the row prompt did not get the keyboard"
+    choose_workbook_until_the_prompt
     xdotool type --delay 20 "12"
     xdotool key Return
     expect_exit_status 0
@@ -207,6 +221,33 @@ case "$case_name" in
     xdotool key Return
     expect_exit_status 0
     expect_row_12_output
+    ;;
+  half | findings)
+    choose_workbook_until_the_prompt
+    xdotool type --delay 20 "2"
+    if [[ "$case_name" == half ]]; then
+      # From the row's line to the choice, two down from "keep" to "half the limit", and back.
+      xdotool key --delay 50 Tab Down Down shift+Tab
+    fi
+    xdotool key Return
+    output="$folder/ID_V--3-row_2.phrq"
+    if [[ "$case_name" == half ]]; then
+      expect_exit_status 0
+      expect_files vzorci.xlsx ID_V--3-row_2.phrq
+      grep -qxF $'Mn 1.5 ug/l # <3\r' "$output" || fail "the output lacks the line [Mn 1.5 ug/l # <3]"
+      grep -q '^Mn <' "$output" && fail "the output still holds the value below the limit"
+      grep -qx 'belowLimit=half' "$XDG_CONFIG_HOME/Quenbrax/Quenbrax.conf" ||
+        fail "the choice is not remembered: $(cat "$XDG_CONFIG_HOME/Quenbrax/Quenbrax.conf" 2>&1)"
+    else
+      message=$(await_window '^Quenbrax$' "$main" "$prompt" "$preview") ||
+        fail "the findings were not shown"
+      program_ended && fail "the program ended before the findings were dismissed"
+      focus_window "$message" || fail "the findings did not take the keyboard"
+      xdotool key Return
+      expect_exit_status 0
+      expect_files vzorci.xlsx ID_V--3-row_2.phrq
+      grep -qxF $'Mn <3 ug/l\r' "$output" || fail "the output lacks the line [Mn <3 ug/l]"
+    fi
     ;;
   cancel)
     xdotool mousemove --window "$main" 228 396 click 1
