@@ -1,12 +1,11 @@
 #include "conversion/conversion_run.h"
 
-#include <exception>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "conversion/failure_capture.h"
 #include "conversion/file_line_sink.h"
 #include "conversion/file_system_failures.h"
 #include "conversion/findings.h"
@@ -101,20 +100,9 @@ void ConversionRun::release() {
 void ConversionRun::run(RunHost& host) {
   firstOutputPath_.clear();
   outputLeft_.reset();
-  // The one place a failure is caught: it is reported once, and the program ends.
-  std::optional<Failure> failure;
-  try {
-    convert(host);
-  } catch (const Failure& caught) {
-    failure = caught;
-  } catch (const std::bad_alloc&) {
-    failure = Failure(FailureCode::kUnexpected,
-                      "Out of memory. Close other programs and convert the row again.");
-  } catch (const std::exception& exception) {
-    failure = Failure(FailureCode::kUnexpected, exception.what());
-  } catch (...) {
-    failure = Failure(FailureCode::kUnexpected, "An unexpected failure stopped the run.");
-  }
+  // The first failure stops the run; it is reported once, and the program ends.
+  const std::optional<Failure> failure = captureFailure(
+      [&] { convert(host); }, "Out of memory. Close other programs and convert the row again.");
   // A failed step leaves open what it had taken. Given back before the report, the output holds
   // on disk every line written before the failure while the user reads the report.
   release();
