@@ -1,14 +1,17 @@
 // Opens the input as a workbook and writes the solution input of row 2 into a sink that
-// discards it, as a run does between opening the workbook and closing it. A Failure is an
-// expected end.
+// discards it, then checks the row, as a run does between opening the workbook and closing it;
+// the row is written once more with half the limit for values below the detection limit. A
+// Failure is an expected end.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "conversion/below_limit.h"
+#include "conversion/findings.h"
 #include "conversion/line_sink.h"
 #include "conversion/solution_input_writer.h"
 #include "failure.h"
-#include "fuzz_input_file.h"
 #include "workbook/analysis_workbook.h"
 
 namespace {
@@ -24,11 +27,14 @@ class DiscardingSink : public quenbrax::LineSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& path = quenbrax::fuzzing::writeInput(data, size);
   try {
-    quenbrax::AnalysisWorkbook workbook = quenbrax::AnalysisWorkbook::open(path);
+    quenbrax::AnalysisWorkbook workbook =
+        quenbrax::AnalysisWorkbook::open(quenbrax::memoryByteSource(
+            std::string(reinterpret_cast<const char*>(data), size), "input.xlsx"));
     DiscardingSink sink;
     quenbrax::SolutionInputWriter::write(sink, workbook, 2);
+    (void)quenbrax::checkRow(workbook, 2, quenbrax::BelowLimit::kKeep);
+    quenbrax::SolutionInputWriter::write(sink, workbook, 2, quenbrax::BelowLimit::kHalf);
     (void)workbook.cell(2, 3).text();
     workbook.close();
   } catch (const quenbrax::Failure&) {

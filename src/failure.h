@@ -1,7 +1,9 @@
 // The one way the program fails, in every layer. A Failure is thrown where the problem is found,
 // carries a stable number and an English description that names the file, sheet, row or cell
-// involved, and is caught in exactly one place: ConversionRun::run, which reports it once.
-// Nothing in between catches it.
+// involved, and is caught in exactly one place, captureFailure (conversion/failure_capture.h),
+// where a conversion run or a check of rows stops; the run reports it once. Nothing in between
+// catches it, but for the preview's read-only view of the sheet, which shows the rows before the
+// one that fails instead (AnalysisWorkbook::rows).
 #pragma once
 
 #include <stdexcept>

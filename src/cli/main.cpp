@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "conversion/below_limit.h"
+#include "conversion/check_report.h"
+#include "conversion/check_run.h"
 #include "conversion/conversion_run.h"
 #include "conversion/file_system.h"
+#include "conversion/findings.h"
 #include "conversion/run_host.h"
 
 #if defined(_WIN32)
@@ -24,7 +29,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quenbrax-convert [--each] [--] WORKBOOK [ROW]\n"
+    "Usage: quenbrax-convert [--below-limit CHOICE] [--each] [--] WORKBOOK [ROW]\n"
+    "       quenbrax-convert --check [--below-limit CHOICE] [--] WORKBOOK ROWS\n"
     "       quenbrax-convert --help | --version\n"
     "\n"
     "Converts row ROW of the sheet \"analize\" of WORKBOOK (.xlsx) into a PHREEQC solution\n"
@@ -35,16 +41,42 @@ constexpr const char* kUsage =
     "a ROW may begin with \"-\" (\"-3\", \"- 3\"); write \"--\" before a WORKBOOK whose name\n"
     "begins with \"-\".\n"
     "\n"
+    "--below-limit CHOICE  what a value below the detection limit (\"<0.01\") becomes: keep\n"
+    "                      (the text, the default), limit, half (half the limit), zero, or\n"
+    "                      omit (no line). A replaced value keeps the text in a comment.\n"
+    "--check               writes nothing: prints, tab-separated with a header line, each row's\n"
+    "                      ion balance and what PHREEQC will do with its values.\n"
+    "--each                for a list of rows, one file per row, each as that row alone gives it.\n"
+    "\n"
     "ROW may be a list of rows: items separated by commas, each a row, a range FIRST-LAST or\n"
     "FIRST- (to the last analysis), as in \"2-5, 9\" or \"2-\". A list gives one file, named\n"
     "rows_<first>-<last>.phrq after the lowest and highest row written, with one solution per\n"
     "row numbered as the row; rows without data are left out and named on standard error.\n"
-    "With --each a list gives instead one file per row, each as that row alone gives it.\n"
     "While a list is written, a progress line goes to standard error when that is a terminal.\n"
     "\n"
-    "On success prints the path of each file written and exits 0. On failure prints\n"
-    "\"Quenbrax: error N: description\" on standard error and exits 1; the README lists the\n"
-    "failure numbers. Wrong arguments exit 2.\n";
+    "On success prints the path of each file written and exits 0; what PHREEQC will do with the\n"
+    "row's values (\"Quenbrax: finding: ...\") goes to standard error and does not change the\n"
+    "exit status. On failure prints \"Quenbrax: error N: description\" on standard error and\n"
+    "exits 1; the README lists the failure numbers. Wrong arguments exit 2.\n";
+
+// The workbook argument as a full path, as the file dialog gives it (unchanged when the current
+// folder cannot be found).
+std::filesystem::path fullPath(const std::string& workbook) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(workbook, error);
+  return error ? std::filesystem::path(workbook) : full;
+}
+
+void printFailure(const quenbrax::Failure& failure) {
+  std::fprintf(stderr, "Quenbrax: error %d: %s\n", failure.number(), failure.description().c_str());
+}
+
+// One line on standard error per finding of the row.
+void printFindings(const quenbrax::RowCheck& check) {
+  for (const quenbrax::Finding& finding : check.findings) {
+    std::fprintf(stderr, "Quenbrax: finding: %s\n", quenbrax::describe(finding).c_str());
+  }
+}
 
 bool standardErrorIsTerminal() {
 #if defined(_WIN32)
@@ -98,20 +130,18 @@ class ProgressLine {
 // shown; the failure goes to standard error.
 class CommandLineHost : public quenbrax::RunHost {
  public:
-  CommandLineHost(std::string workbook, std::string row)
-      : workbook_(std::move(workbook)), row_(std::move(row)) {}
+  CommandLineHost(std::string workbook, std::string row, quenbrax::BelowLimit belowLimit)
+      : workbook_(std::move(workbook)), row_(std::move(row)), belowLimit_(belowLimit) {}
 
   std::filesystem::path chooseWorkbook(const quenbrax::FileDialogRequest&) override {
     // The dialog answers with a full path; so does this host.
     if (workbook_.empty()) return {};
-    std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(workbook_, error);
-    return error ? std::filesystem::path(workbook_) : full;
+    return fullPath(workbook_);
   }
   void showWorkbook(quenbrax::SheetView&) override {}
   void hideWorkbook() override {}
   void bringToFront() override {}
-  std::string askRow(const quenbrax::RowPrompt&) override { return row_; }
+  quenbrax::RowAnswer askRow(const quenbrax::RowPrompt&) override { return {row_, belowLimit_}; }
   bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
     progress_.show(rowsDone, rowsAsked);
     return true;
@@ -124,11 +154,14 @@ class CommandLineHost : public quenbrax::RunHost {
     progress_.end();
     std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
   }
+  void showFindings(const std::vector<quenbrax::RowCheck>& checks) override {
+    progress_.end();
+    for (const quenbrax::RowCheck& check : checks) printFindings(check);
+  }
   void reportFailure(const quenbrax::Failure& failure) override {
     progress_.end();
     failed_ = true;
-    std::fprintf(stderr, "Quenbrax: error %d: %s\n", failure.number(),
-                 failure.description().c_str());
+    printFailure(failure);
   }
   void endProgram() override {
     progress_.end();
@@ -140,6 +173,7 @@ class CommandLineHost : public quenbrax::RunHost {
  private:
   std::string workbook_;
   std::string row_;
+  quenbrax::BelowLimit belowLimit_;
   ProgressLine progress_;
   bool failed_ = false;
   bool ended_ = false;
@@ -156,6 +190,23 @@ int usageError(const std::string& problem) {
   return 2;
 }
 
+// --check: the table on standard output, as far as the rows could be judged, then the failure
+// that stopped it, if any.
+int check(const std::string& workbook, const std::string& rows, quenbrax::BelowLimit belowLimit) {
+  const quenbrax::CheckOutcome outcome =
+      quenbrax::checkWorkbook(fullPath(workbook), rows, belowLimit);
+  std::printf("%s\n", quenbrax::checkReportHeader().c_str());
+  for (const quenbrax::RowCheck& row : outcome.rows) {
+    for (const std::string& line : quenbrax::checkReportLines(row)) {
+      std::printf("%s\n", line.c_str());
+    }
+  }
+  std::fflush(stdout);
+  if (!outcome.failure) return 0;
+  printFailure(*outcome.failure);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +215,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> operands;
   bool optionsEnded = false;
+  bool checkOnly = false;
+  quenbrax::BelowLimit belowLimit = quenbrax::BelowLimit::kKeep;
   quenbrax::ListOutput listOutput = quenbrax::ListOutput::kOneFile;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -178,8 +231,18 @@ int main(int argc, char** argv) {
     } else if (mayBeOption && argument == "--version") {
       std::puts("quenbrax-convert " QUENBRAX_VERSION);
       return 0;
+    } else if (mayBeOption && argument == "--check") {
+      checkOnly = true;
     } else if (mayBeOption && argument == "--each") {
       listOutput = quenbrax::ListOutput::kFilePerRow;
+    } else if (mayBeOption && argument == "--below-limit") {
+      if (i + 1 == argc) return usageError("--below-limit needs a CHOICE");
+      const std::optional<quenbrax::BelowLimit> choice = quenbrax::parseBelowLimit(argv[++i]);
+      if (!choice) {
+        return usageError("--below-limit takes keep, limit, half, zero or omit, not \"" +
+                          std::string(argv[i]) + "\"");
+      }
+      belowLimit = *choice;
     } else if (mayBeOption && argument.size() > 1 && argument[0] == '-' &&
                !looksLikeNumber(argument)) {
       return usageError("unknown option " + std::string(argument));
@@ -189,8 +252,12 @@ int main(int argc, char** argv) {
   }
   if (operands.empty()) return usageError("no WORKBOOK given");
   if (operands.size() > 2) return usageError("too many arguments");
+  if (checkOnly) {
+    if (operands.size() < 2) return usageError("--check needs ROWS");
+    return check(operands[0], operands[1], belowLimit);
+  }
 
-  CommandLineHost host(operands[0], operands.size() == 2 ? operands[1] : std::string());
+  CommandLineHost host(operands[0], operands.size() == 2 ? operands[1] : std::string(), belowLimit);
   quenbrax::ConversionRun run(quenbrax::platformFileSystem(), listOutput);
   run.run(host);
   if (!host.succeeded()) return 1;

@@ -102,6 +102,12 @@ std::string columnMeaning(const ColumnMapEntry& entry) {
   return meaning;
 }
 
+std::string_view speciesName(const ColumnMapEntry& entry) {
+  std::string_view name = entry.prefix;
+  if (name.ends_with(' ')) name.remove_suffix(1);
+  return name;
+}
+
 std::span<const ColumnMapEntry> ColumnMap::group(ColumnGroup group) {
   switch (group) {
     case ColumnGroup::kSampleComments:

@@ -14,6 +14,10 @@ struct ColumnMapEntry {
   std::string_view suffix;
 };
 
+// The name a temperature, pH or analyte line starts with: its prefix without the closing blank
+// ("temp", "pH", "Ca", "S(6)", "Alkalinity").
+std::string_view speciesName(const ColumnMapEntry& entry);
+
 enum class ColumnGroup { kSampleComments, kPhysicalParameters, kAnalytes };
 
 struct ColumnMap {

@@ -1,12 +1,14 @@
 #include "conversion/conversion_run.h"
 
-#include <exception>
 #include <memory>
-#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "conversion/failure_capture.h"
 #include "conversion/file_line_sink.h"
 #include "conversion/file_system_failures.h"
+#include "conversion/findings.h"
 #include "conversion/output_naming.h"
 #include "conversion/row_list.h"
 #include "conversion/row_number.h"
@@ -26,6 +28,11 @@ constexpr int kIdentifierColumn = 3;  // column C: the sample's identifier
 std::string identifierOf(AnalysisWorkbook& workbook, int row) {
   const CellValue cell = workbook.cell(row, kIdentifierColumn);
   return cell.isFilled() ? cell.text() : kNoIdentifier;
+}
+
+// Keeps a row's check when it found something.
+void keepFindings(RowCheck check, std::vector<RowCheck>& findings) {
+  if (!check.findings.empty()) findings.push_back(std::move(check));
 }
 
 // Tells the host, after each row of `rows`, how far the list has come.
@@ -69,10 +76,9 @@ void ConversionRun::convert(RunHost& host) {
   // from it.
   heldFile_ = fs_.openForReading(workbookPath);
 
-  // Open the analysis workbook and its sheet "analize", and show it. The reader opens the file
-  // by its path on its own; a byte source for it, once the reader takes one, is to be opened
-  // here through fs_, so that every open of the workbook goes through the run's file system.
-  workbook_.emplace(AnalysisWorkbook::open(workbookPath));
+  // Open the analysis workbook and its sheet "analize", and show it. The reader tells the format
+  // and reads the zip archive from one open of the file, made through the run's file system.
+  workbook_.emplace(AnalysisWorkbook::open(fs_.openWorkbookBytes(workbookPath)));
   host.showWorkbook(*workbook_);
 
   // The output next to the workbook, first named after it; an existing file of that name is
@@ -87,38 +93,51 @@ void ConversionRun::convert(RunHost& host) {
 
   // The host window in front of the workbook, then the row.
   host.bringToFront();
-  const std::string answer = host.askRow({kRowPromptTitle, kRowPromptText});
-  if (isRowListAnswer(answer)) {
-    convertList(host, parseRowList(answer));
-    return;
+  const RowAnswer answer = host.askRow({kRowPromptTitle, kRowPromptText});
+  std::vector<RowCheck> findings;
+  if (isRowListAnswer(answer.row)) {
+    convertList(host, parseRowList(answer.row), answer.belowLimit, findings);
+  } else {
+    const std::int32_t row = rowFromAnswer(answer.row);
+
+    // The content, then the checks of what it holds. The row is judged once the writer has
+    // read it, so that a cell the writer refuses fails the run as it always did, and the checks
+    // read the cells the workbook already holds.
+    FileLineSink sink(*output_);
+    SolutionInputWriter::write(sink, *workbook_, row, answer.belowLimit);
+    keepFindings(checkRow(*workbook_, row, answer.belowLimit), findings);
+
+    // The identifier.
+    const std::string identifier = identifierOf(*workbook_, row);
+
+    giveBack(host);
+
+    // Rename within the folder, never replacing; the identifier is only literal text of the
+    // name. When the name is refused or taken the output keeps its first name, and nothing is
+    // shown either way.
+    renameOutput(finalOutputName(identifier, row));
   }
-  const std::int32_t row = rowFromAnswer(answer);
 
-  // The content.
-  FileLineSink sink(*output_);
-  SolutionInputWriter::write(sink, *workbook_, row);
-
-  // The identifier.
-  const std::string identifier = identifierOf(*workbook_, row);
-
-  giveBack(host);
-
-  // Rename within the folder, never replacing; the identifier is only literal text of the
-  // name. When the name is refused or taken the output keeps its first name, and nothing is
-  // shown either way.
-  renameOutput(finalOutputName(identifier, row));
+  // What PHREEQC will make of the files, once they are there under their names.
+  if (!findings.empty()) host.showFindings(findings);
 }
 
-void ConversionRun::convertList(RunHost& host, const RowList& rows) {
+void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+                                std::vector<RowCheck>& findings) {
   if (listOutput_ == ListOutput::kFilePerRow) {
-    convertEachRow(host, rows);
+    convertEachRow(host, rows, belowLimit, findings);
     return;
   }
   FileLineSink sink(*output_);
-  const SolutionListResult result =
-      SolutionListWriter::write(sink, *workbook_, rows, progressOf(host, rows));
+  SolutionListOptions options;
+  options.belowLimit = belowLimit;
+  options.progress = progressOf(host, rows);
+  options.written = [&](int row) { keepFindings(checkRow(*workbook_, row, belowLimit), findings); };
+  const SolutionListResult result = SolutionListWriter::write(sink, *workbook_, rows, options);
   giveBack(host);
   if (result.stopped) {
+    // What was found in the rows written is not shown after a stop: the list is not done.
+    findings.clear();
     host.reportStopped(stoppedText(result.rowsWritten, firstOutputPath_));
     return;
   }
@@ -127,13 +146,15 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows) {
   if (result.rowsWritten > 0) renameOutput(rowListOutputName(result.firstRow, result.lastRow));
 }
 
-void ConversionRun::convertEachRow(RunHost& host, const RowList& rows) {
+void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+                                   std::vector<RowCheck>& findings) {
   // Each row with data gets the file a single row's run leaves: created under the first name
   // (the first row's was created before the row was asked), written, closed and renamed.
   class EachRow : public RowVisitor {
    public:
-    EachRow(ConversionRun& run, const SolutionListProgress& progress)
-        : run_(run), progress_(progress) {}
+    EachRow(ConversionRun& run, const SolutionListProgress& progress, BelowLimit belowLimit,
+            std::vector<RowCheck>& findings)
+        : run_(run), progress_(progress), belowLimit_(belowLimit), findings_(findings) {}
 
     bool dataRow(int row) override {
       if (heldBy_ != 0) failFirstNameHeld(row, heldBy_, run_.firstOutputPath_);
@@ -142,7 +163,8 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows) {
         run_.filesLeft_.push_back(run_.firstOutputPath_);
       }
       FileLineSink sink(*run_.output_);
-      SolutionInputWriter::write(sink, *run_.workbook_, row);
+      SolutionInputWriter::write(sink, *run_.workbook_, row, belowLimit_);
+      keepFindings(checkRow(*run_.workbook_, row, belowLimit_), findings_);
       const std::string identifier = identifierOf(*run_.workbook_, row);
       run_.output_->close();
       run_.output_.reset();
@@ -166,15 +188,18 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows) {
 
     ConversionRun& run_;
     const SolutionListProgress& progress_;
+    BelowLimit belowLimit_;
+    std::vector<RowCheck>& findings_;
     std::int64_t rowsDone_ = 0;
     int heldBy_ = 0;  // the row whose file kept the first name, 0 when none did
   };
 
   const SolutionListProgress progress = progressOf(host, rows);
-  EachRow each(*this, progress);
+  EachRow each(*this, progress, belowLimit, findings);
   const bool completed = walkRows(*workbook_, rows, each);
   giveBack(host);
   if (!completed) {
+    findings.clear();
     host.reportStopped(stoppedText(each.rowsWritten, std::nullopt));
     return;
   }
@@ -214,20 +239,9 @@ void ConversionRun::release() {
 void ConversionRun::run(RunHost& host) {
   firstOutputPath_.clear();
   filesLeft_.clear();
-  // The one place a failure is caught: it is reported once, and the program ends.
-  std::optional<Failure> failure;
-  try {
-    convert(host);
-  } catch (const Failure& caught) {
-    failure = caught;
-  } catch (const std::bad_alloc&) {
-    failure = Failure(FailureCode::kUnexpected,
-                      "Out of memory. Close other programs and convert the row again.");
-  } catch (const std::exception& exception) {
-    failure = Failure(FailureCode::kUnexpected, exception.what());
-  } catch (...) {
-    failure = Failure(FailureCode::kUnexpected, "An unexpected failure stopped the run.");
-  }
+  // The first failure stops the run; it is reported once, and the program ends.
+  const std::optional<Failure> failure = captureFailure(
+      [&] { convert(host); }, "Out of memory. Close other programs and convert the row again.");
   // A failed step leaves open what it had taken. Given back before the report, the output holds
   // on disk every line written before the failure while the user reads the report.
   release();

@@ -1,12 +1,13 @@
 // One conversion, from the button press to the end of the program: choose the workbook, hold it
-// open, open its sheet "analize" and show it, create the output next to it, ask the row, write
-// the solution input, take the identifier, close everything, rename the output after the sample
-// and the row, end. An answer that is a list of rows gives one file with a solution per row,
-// renamed after the first and last row written, or a file per row. The run owns everything of the
-// conversion while it lasts: the held workbook file, the open workbook, the output file and its
-// first and final paths. Its host only asks and shows. The first failure stops the run; what is
-// still open is given back, the failure is reported once through the host, and the program ends.
-// Nothing is undone.
+// open, open its sheet "analize" and show it, create the output next to it, ask the row (and what
+// becomes of values below the detection limit), write the solution input and check what it
+// holds, take the identifier, close everything, rename the output after the sample and the row,
+// show what the checks found, end. An answer that is a list of rows gives one file with a
+// solution per row, renamed after the first and last row written, or a file per row. The run
+// owns everything of the conversion while it lasts: the held workbook file, the open workbook,
+// the output file and its first and final paths. Its host only asks and shows. The first failure
+// stops the run; what is still open is given back, the failure is reported once through the
+// host, and the program ends. Nothing is undone.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "conversion/file_system.h"
+#include "conversion/findings.h"
 #include "conversion/row_list.h"
 #include "conversion/run_host.h"
 #include "workbook/analysis_workbook.h"
@@ -52,9 +54,12 @@ class ConversionRun {
  private:
   // Everything from the file dialog to the rename; throws at the first failure.
   void convert(RunHost& host);
-  // After the answer, for a list: one file or a file per row.
-  void convertList(RunHost& host, const RowList& rows);
-  void convertEachRow(RunHost& host, const RowList& rows);
+  // After the answer, for a list: one file or a file per row. The rows with findings go into
+  // `findings`.
+  void convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+                   std::vector<RowCheck>& findings);
+  void convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+                      std::vector<RowCheck>& findings);
   // Closes the held file, the output file and the workbook, and takes the workbook away.
   void giveBack(RunHost& host);
   // Renames the output file, never replacing; true when it was renamed.

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "conversion/below_limit.h"
+#include "conversion/findings.h"
 #include "failure.h"
 #include "workbook/sheet_view.h"
 
@@ -28,6 +31,13 @@ struct RowPrompt {
   std::string prompt;  // "Vnesi vrstico / Input line number of the analysis: "
 };
 
+// The answer to the row prompt: the typed text, and what a value below the detection limit
+// becomes in the output.
+struct RowAnswer {
+  std::string row;  // as typed; empty after Cancel
+  BelowLimit belowLimit = BelowLimit::kKeep;
+};
+
 class RunHost {
  public:
   virtual ~RunHost() = default;
@@ -42,8 +52,8 @@ class RunHost {
   virtual void hideWorkbook() = 0;
   // Shows and activates the host window, in front of the shown workbook, before the row is asked.
   virtual void bringToFront() = 0;
-  // The typed answer to the row prompt; empty after Cancel.
-  virtual std::string askRow(const RowPrompt& prompt) = 0;
+  // The answer to the row prompt; after Cancel an empty row (the choice then does not matter).
+  virtual RowAnswer askRow(const RowPrompt& prompt) = 0;
   // While a list of rows is written, after each row: rows done (written or left out) of rows
   // asked, 0 asked when an open range leaves the number unknown until the sheet ends. Returns
   // false when the user asks to stop; the run then stops after the current row.
@@ -53,6 +63,10 @@ class RunHost {
   virtual void noteEmptyRows(const std::string& text) = 0;
   // After the user stopped a list: what was kept, in words; returns when the user has read it.
   virtual void reportStopped(const std::string& text) = 0;
+  // What the checks found in the rows written (only rows with findings), once the output is
+  // written and named and before the program ends. Never called when nothing was found. Findings
+  // are no failure: the run goes on to its end as after any success.
+  virtual void showFindings(const std::vector<RowCheck>& checks) = 0;
   // The one failure report: modal, titled "Quenbrax", with the number and the description;
   // returns when the user has dismissed it.
   virtual void reportFailure(const Failure& failure) = 0;

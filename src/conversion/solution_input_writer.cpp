@@ -1,5 +1,6 @@
 #include "conversion/solution_input_writer.h"
 
+#include <optional>
 #include <string>
 
 #include "conversion/column_map.h"
@@ -8,25 +9,23 @@ namespace quenbrax {
 
 namespace {
 
-// Lines of one group of the column map: prefix, the cell's text and suffix, for filled cells
-// only. An empty cell writes no line at all.
-void writeGroup(LineSink& out, CellSource& workbook, std::int32_t row, ColumnGroup group) {
+// Lines of one group of the column map, as entryLine forms them. An empty cell writes no line
+// at all.
+void writeGroup(LineSink& out, CellSource& workbook, std::int32_t row, ColumnGroup group,
+                BelowLimit belowLimit) {
   for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
-    const CellValue value = workbook.cell(row, entry.column);
-    const std::string text = value.text();
-    if (text.empty()) continue;  // the filled test: a non-empty text form
-    std::string line;
-    line.reserve(entry.prefix.size() + text.size() + entry.suffix.size());
-    line.append(entry.prefix).append(text).append(entry.suffix);
-    out.writeLine(line);
+    const std::optional<std::string> line =
+        entryLine(entry, group, workbook.cell(row, entry.column), belowLimit);
+    if (line) out.writeLine(*line);
   }
 }
 
 }  // namespace
 
-void SolutionInputWriter::write(LineSink& out, CellSource& workbook, std::int32_t row) {
+void SolutionInputWriter::write(LineSink& out, CellSource& workbook, std::int32_t row,
+                                BelowLimit belowLimit) {
   writeDatabaseLine(out);
-  writeSolution(out, workbook, row, 1);
+  writeSolution(out, workbook, row, 1, belowLimit);
 }
 
 void SolutionInputWriter::writeDatabaseLine(LineSink& out) {
@@ -34,13 +33,13 @@ void SolutionInputWriter::writeDatabaseLine(LineSink& out) {
 }
 
 void SolutionInputWriter::writeSolution(LineSink& out, CellSource& workbook, std::int32_t row,
-                                        std::int32_t solution) {
+                                        std::int32_t solution, BelowLimit belowLimit) {
   // Written before any cell is read: a row that cannot be read leaves these lines.
   out.writeLine("Solution " + std::to_string(solution));
   out.writeLine("units mg/l");
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kSampleComments);
+  writeGroup(out, workbook, row, ColumnGroup::kSampleComments, belowLimit);
 
   // The row in plain decimal digits, with "-" for a negative row; no trailing blank.
   out.writeLine("# Vrsta v Excelovi tabeli: " + std::to_string(row));
@@ -51,10 +50,10 @@ void SolutionInputWriter::writeSolution(LineSink& out, CellSource& workbook, std
   out.writeLine("#   Razvoj programa Quenbrax ni prejel zunanjih raziskovalnih sredstev.");
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kPhysicalParameters);
+  writeGroup(out, workbook, row, ColumnGroup::kPhysicalParameters, belowLimit);
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kAnalytes);
+  writeGroup(out, workbook, row, ColumnGroup::kAnalytes, belowLimit);
 }
 
 bool SolutionInputWriter::hasFilledMappedCell(CellSource& workbook, std::int32_t row) {

@@ -11,13 +11,14 @@ namespace {
 
 class ListVisitor : public RowVisitor {
  public:
-  ListVisitor(LineSink& out, CellSource& workbook, const SolutionListProgress& progress,
+  ListVisitor(LineSink& out, CellSource& workbook, const SolutionListOptions& options,
               SolutionListResult& result)
-      : out_(out), workbook_(workbook), progress_(progress), result_(result) {}
+      : out_(out), workbook_(workbook), options_(options), result_(result) {}
 
   bool dataRow(int row) override {
     if (result_.rowsWritten > 0) out_.writeLine("");
-    SolutionInputWriter::writeSolution(out_, workbook_, row, row);
+    SolutionInputWriter::writeSolution(out_, workbook_, row, row, options_.belowLimit);
+    if (options_.written) options_.written(row);
     if (result_.rowsWritten == 0) result_.firstRow = row;
     result_.lastRow = row;
     ++result_.rowsWritten;
@@ -32,12 +33,12 @@ class ListVisitor : public RowVisitor {
  private:
   bool done(std::int64_t rows) {
     rowsDone_ += rows;
-    return !progress_ || progress_(rowsDone_);
+    return !options_.progress || options_.progress(rowsDone_);
   }
 
   LineSink& out_;
   CellSource& workbook_;
-  const SolutionListProgress& progress_;
+  const SolutionListOptions& options_;
   SolutionListResult& result_;
   std::int64_t rowsDone_ = 0;
 };
@@ -46,10 +47,10 @@ class ListVisitor : public RowVisitor {
 
 SolutionListResult SolutionListWriter::write(LineSink& out, CellSource& workbook,
                                              const RowList& rows,
-                                             const SolutionListProgress& progress) {
+                                             const SolutionListOptions& options) {
   SolutionListResult result;
   SolutionInputWriter::writeDatabaseLine(out);
-  ListVisitor visitor(out, workbook, progress, result);
+  ListVisitor visitor(out, workbook, options, result);
   if (!walkRows(workbook, rows, visitor)) {
     result.stopped = true;
     return result;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "conversion/below_limit.h"
 #include "conversion/line_sink.h"
 #include "conversion/row_list.h"
 #include "workbook/cell_source.h"
@@ -31,13 +32,21 @@ struct SolutionListResult {
 // so far; returns false to stop after that row.
 using SolutionListProgress = std::function<bool(std::int64_t rowsDone)>;
 
+struct SolutionListOptions {
+  BelowLimit belowLimit = BelowLimit::kKeep;  // as for a single row
+  SolutionListProgress progress;              // none: never stop
+  // Called after a row's solution is written, while the workbook still holds that row: where
+  // what was written is checked. None: nothing is called.
+  std::function<void(int row)> written;
+};
+
 class SolutionListWriter {
  public:
-  // Writes the whole content for `rows` and says what it wrote. When `progress` stops it,
-  // nothing more is written, the comment line neither. Failures of a read or a write propagate
-  // unchanged, after the lines written before them.
+  // Writes the whole content for `rows` and says what it wrote. When the progress callback stops
+  // it, nothing more is written, the comment line neither. Failures of a read or a write, and of
+  // the callbacks, propagate unchanged, after the lines written before them.
   static SolutionListResult write(LineSink& out, CellSource& workbook, const RowList& rows,
-                                  const SolutionListProgress& progress = {});
+                                  const SolutionListOptions& options = {});
 };
 
 }  // namespace quenbrax

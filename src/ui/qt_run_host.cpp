@@ -1,13 +1,16 @@
 #include "ui/qt_run_host.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "conversion/conversion_run.h"
 #include "conversion/file_system.h"
 #include "ui/main_window.h"
+#include "ui/row_prompt_dialog.h"
 #include "ui/workbook_preview.h"
 
 namespace quenbrax {
@@ -32,6 +36,24 @@ QString failureMessage(const Failure& failure) {
   return QStringLiteral("Napaka / Error %1\n\n%2")
       .arg(failure.number())
       .arg(QString::fromStdString(failure.description()));
+}
+
+QString findingsMessage(const std::vector<RowCheck>& checks) {
+  QString text = QStringLiteral(
+      "Datoteka je zapisana. Tako bo PHREEQC ravnal z nekaterimi vrednostmi / The file is "
+      "written. This is what PHREEQC will do with some of its values:\n");
+  for (const RowCheck& check : checks) {
+    text += QStringLiteral("\nVrstica %1 / Row %1").arg(check.row);
+    if (check.ionBalance) {
+      text += QStringLiteral(", ionska bilanca / ion balance %1")
+                  .arg(QString::fromStdString(balanceText(*check.ionBalance)));
+    }
+    text += QStringLiteral(":\n");
+    for (const Finding& finding : check.findings) {
+      text += QString::fromStdString(describe(finding)) + QLatin1Char('\n');
+    }
+  }
+  return text;
 }
 
 void exitEventLoop(int exitStatus) { QCoreApplication::exit(exitStatus); }
@@ -81,25 +103,49 @@ void QtRunHost::bringToFront() {
   window_.activateWindow();
 }
 
-std::string QtRunHost::askRow(const RowPrompt& prompt) {
-  QInputDialog dialog(&window_);
-  dialog.setInputMode(QInputDialog::TextInput);
-  dialog.setWindowTitle(QString::fromStdString(prompt.title));
-  dialog.setLabelText(QString::fromStdString(prompt.prompt));
-  dialog.setTextValue(QString());
+RowAnswer QtRunHost::askRow(const RowPrompt& prompt) {
+  RowPromptDialog dialog(&window_, QString::fromStdString(prompt.title),
+                         QString::fromStdString(prompt.prompt), rememberedBelowLimit());
   // Modal to the main window only: the preview, a window of its own, stays live.
   dialog.setWindowModality(Qt::WindowModal);
-  if (preview_) connectPicking(*preview_, dialog);
+  if (preview_) {
+    preview_->judge(dialog.belowLimit());
+    QObject::connect(&dialog, &RowPromptDialog::belowLimitChanged, preview_.get(),
+                     &WorkbookPreview::judge);
+    connectPicking(*preview_, dialog);
+  }
   if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.textValue().toStdString();
+  rememberBelowLimit(dialog.belowLimit());
+  return {dialog.textValue().toStdString(), dialog.belowLimit()};
 }
 
-void QtRunHost::connectPicking(WorkbookPreview& preview, QInputDialog& dialog) {
+void QtRunHost::showFindings(const std::vector<RowCheck>& checks) {
+  QDialog dialog(&window_);
+  dialog.setObjectName(QStringLiteral("findings"));
+  dialog.setModal(true);
+  dialog.setWindowTitle(QString::fromUtf8(kWindowTitle));
+  auto* text = new QPlainTextEdit(&dialog);
+  text->setObjectName(QStringLiteral("findingsText"));
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Plain text: the findings quote cell texts, which must never be taken for markup.
+  text->setPlainText(findingsMessage(checks));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(text);
+  layout->addWidget(buttons);
+  buttons->button(QDialogButtonBox::Ok)->setFocus();
+  dialog.resize(640, 360);
+  dialog.exec();
+}
+
+void QtRunHost::connectPicking(WorkbookPreview& preview, RowPromptDialog& dialog) {
   QObject::connect(&preview, &WorkbookPreview::rowsPicked, &dialog, [&dialog](const QString& rows) {
     dialog.setTextValue(rows);
     // The keyboard stays with the prompt: typing goes on there after a pick.
     dialog.activateWindow();
-    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setFocus();
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("rowAnswer"))) edit->setFocus();
   });
   QObject::connect(&preview, &WorkbookPreview::pickAccepted, &dialog, &QDialog::accept);
 }

@@ -1,10 +1,13 @@
 #include "ui/workbook_preview.h"
 
 #include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,9 +17,48 @@
 #include "conversion/row_list.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
+#include "workbook/cell_source.h"
 #include "workbook/xlsx/cell_reference.h"
 
 namespace quenbrax {
+namespace {
+
+// The loaded rows as cells to judge; what was not loaded is empty.
+class LoadedCells : public CellSource {
+ public:
+  explicit LoadedCells(const SheetRows& rows) : rows_(rows) {}
+  CellValue cell(int row, int column) override {
+    const long index = static_cast<long>(row) - rows_.first;
+    if (index < 0 || index >= static_cast<long>(rows_.cells.size()) || column < 1) return {};
+    const std::vector<CellValue>& cells = rows_.cells[static_cast<std::size_t>(index)];
+    const auto at = static_cast<std::size_t>(column - 1);
+    return at < cells.size() ? cells[at] : CellValue();
+  }
+
+ private:
+  const SheetRows& rows_;
+};
+
+}  // namespace
+
+QColor findingColour() { return QColor(255, 214, 153); }
+
+PreviewFindings judgePreview(const SheetRows& values, BelowLimit choice) {
+  LoadedCells cells(values);
+  PreviewFindings found;
+  for (std::size_t i = 0; i < values.cells.size(); ++i) {
+    const int rowIndex = static_cast<int>(i);
+    RowCheck check = checkRow(cells, values.first + rowIndex, choice);
+    for (const Finding& finding : check.findings) {
+      if (finding.column < 1) continue;  // the ion balance, the row's own
+      QString& note = found.cellNotes[{rowIndex, finding.column - 1}];
+      if (!note.isEmpty()) note += QLatin1Char('\n');
+      note += QString::fromStdString(describe(finding));
+    }
+    found.rows.push_back(std::move(check));
+  }
+  return found;
+}
 
 PreviewContent loadPreview(SheetView& sheet, int maxRows, int columns) {
   const SheetRows rows = sheet.rows(1, maxRows, columns);
@@ -31,6 +73,7 @@ PreviewContent loadPreview(SheetView& sheet, int maxRows, int columns) {
   if (!rows.stoppedBecause.empty()) {
     content.stoppedNote = stoppedNote(rows.stoppedAtRow, rows.stoppedBecause);
   }
+  content.values = rows;
   return content;
 }
 
@@ -68,6 +111,14 @@ int WorkbookPreviewModel::columnCount(const QModelIndex& parent) const {
 
 QVariant WorkbookPreviewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
+    const auto note = notes_.find({index.row(), index.column()});
+    if (note != notes_.end()) {
+      if (role == Qt::BackgroundRole) return findingColour();
+      return note->second;
+    }
+    if (role == Qt::BackgroundRole) return {};
+  }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const auto& row = cells_[static_cast<std::size_t>(index.row())];
   const auto column = static_cast<std::size_t>(index.column());
@@ -97,6 +148,14 @@ QVariant WorkbookPreviewModel::headerData(int section, Qt::Orientation orientati
   return heading + QLatin1Char('\n') + title;
 }
 
+void WorkbookPreviewModel::setCellNotes(std::map<std::pair<int, int>, QString> notes) {
+  notes_ = std::move(notes);
+  if (rowCount() > 0 && columnCount() > 0) {
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                     {Qt::BackgroundRole, Qt::ToolTipRole});
+  }
+}
+
 Qt::ItemFlags WorkbookPreviewModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -111,6 +170,7 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
   // The main window keeps the focus: the row prompt follows it.
   setAttribute(Qt::WA_ShowWithoutActivating);
 
+  values_ = std::move(content.values);
   model_ = new WorkbookPreviewModel(std::move(content.cells), kPreviewColumns, this);
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("previewTable"));
@@ -119,7 +179,6 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
   table_->setWordWrap(false);
   const int lineHeight = table_->fontMetrics().height();
   table_->verticalHeader()->setDefaultSectionSize(std::max(kPreviewRowHeight, lineHeight + 6));
-  table_->horizontalHeader()->setFixedHeight(std::max(kPreviewHeadingHeight, 2 * lineHeight + 8));
   // Rows are picked whole, by their numbers or any of their cells, one or many.
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -128,9 +187,43 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
   connect(table_, &QTableView::doubleClicked, this, &WorkbookPreview::pickAccepted);
   table_->installEventFilter(this);
 
+  // The ion balance in a narrow table of its own at the right, always in view, scrolled with the
+  // sheet row by row.
+  balances_ = new QStandardItemModel(static_cast<int>(values_.cells.size()), 1, this);
+  balances_->setHorizontalHeaderLabels({QStringLiteral("Ionska bilanca\nIon balance")});
+  balanceTable_ = new QTableView(this);
+  balanceTable_->setObjectName(QStringLiteral("previewBalances"));
+  balanceTable_->setModel(balances_);
+  balanceTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  balanceTable_->setFocusPolicy(Qt::NoFocus);
+  balanceTable_->verticalHeader()->hide();
+  balanceTable_->verticalHeader()->setDefaultSectionSize(
+      table_->verticalHeader()->defaultSectionSize());
+  balanceTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // As tall a viewport as the sheet's, whose horizontal scroll bar is there too.
+  balanceTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  balanceTable_->setFixedWidth(
+      balanceTable_->fontMetrics().horizontalAdvance(QStringLiteral("Ionska bilanca")) + 24);
+  // Both headers as tall as the taller one, so that the rows of the two tables line up; the
+  // headings hold two lines.
+  const int headerHeight = std::max({kPreviewHeadingHeight, 2 * lineHeight + 8,
+                                     table_->horizontalHeader()->sizeHint().height(),
+                                     balanceTable_->horizontalHeader()->sizeHint().height()});
+  table_->horizontalHeader()->setFixedHeight(headerHeight);
+  balanceTable_->horizontalHeader()->setFixedHeight(headerHeight);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged,
+          balanceTable_->verticalScrollBar(), &QScrollBar::setValue);
+  connect(balanceTable_->verticalScrollBar(), &QScrollBar::valueChanged,
+          table_->verticalScrollBar(), &QScrollBar::setValue);
+  judge(BelowLimit::kKeep);
+
+  auto* tables = new QHBoxLayout;
+  tables->setSpacing(0);
+  tables->addWidget(table_);
+  tables->addWidget(balanceTable_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(table_);
+  layout->addLayout(tables);
   if (!content.stoppedNote.isEmpty()) {
     auto* note = new QLabel(this);
     note->setObjectName(QStringLiteral("previewStopped"));
@@ -172,6 +265,23 @@ bool WorkbookPreview::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void WorkbookPreview::judge(BelowLimit choice) {
+  PreviewFindings found = judgePreview(values_, choice);
+  for (std::size_t i = 0; i < found.rows.size(); ++i) {
+    const RowCheck& check = found.rows[i];
+    auto* item = new QStandardItem(
+        check.ionBalance ? QString::fromStdString(balanceText(*check.ionBalance)) : QString());
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (const Finding& finding : check.findings) {
+      if (finding.kind != FindingKind::kIonBalance) continue;
+      item->setBackground(findingColour());
+      item->setToolTip(QString::fromStdString(describe(finding)));
+    }
+    balances_->setItem(static_cast<int>(i), 0, item);
+  }
+  model_->setCellNotes(std::move(found.cellNotes));
 }
 
 }  // namespace quenbrax

@@ -3,19 +3,27 @@
 // text form. The preview reads the run's own open workbook through its SheetView once, when it is
 // made, and never opens the file: sheet rows 1 to kPreviewMaxRows of columns 1 to
 // kPreviewColumns, so it stays quick on a sheet of any length. What the view could not read is
-// left out, and a line under the table says from which row on and why. The preview owns the
-// loaded texts; whoever shows it owns the window.
+// left out, and a line under the table says from which row on and why. Each loaded row is
+// judged as a conversion would judge it (checkRow): a cell with findings is coloured, with the
+// findings as its tooltip, and a column of its own beside the sheet shows each row's ion
+// balance. The preview owns the loaded values; whoever shows it owns the window.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "conversion/below_limit.h"
+#include "conversion/findings.h"
 #include "workbook/sheet_view.h"
 
 class QLabel;
+class QStandardItemModel;
 class QTableView;
 
 namespace quenbrax {
@@ -35,11 +43,26 @@ inline constexpr int kPreviewHeadingHeight = 40;
 using PreviewCells = std::vector<std::vector<QString>>;
 
 // What the preview shows: the texts, and the line that says where reading stopped (empty when
-// every row asked was read).
+// every row asked was read); and the values as read, which the checks judge.
 struct PreviewContent {
   PreviewCells cells;
   QString stoppedNote;
+  SheetRows values;
 };
+
+// What the checks found in the loaded rows: the findings of each cell, by 0-based row and column
+// index of the table, and each row's check.
+struct PreviewFindings {
+  std::map<std::pair<int, int>, QString> cellNotes;  // one line per finding (describe)
+  std::vector<RowCheck> rows;                        // rows[rowIndex], sheet row rowIndex + 1
+};
+
+// Judges every row of `values` under `choice`. Error values are left alone, as the run refuses
+// them itself.
+PreviewFindings judgePreview(const SheetRows& values, BelowLimit choice);
+
+// The colour of a cell with findings.
+QColor findingColour();
 
 // Reads sheet rows 1 to maxRows, columns 1 to columns of `sheet` as their text forms; the view
 // leaves out the rows after the last one that has a filled cell. Never throws a Failure.
@@ -75,9 +98,13 @@ class WorkbookPreviewModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+  // Marks the cells that have notes: findingColour() behind them, the notes as their tooltip.
+  void setCellNotes(std::map<std::pair<int, int>, QString> notes);
+
  private:
   PreviewCells cells_;
   int columns_;
+  std::map<std::pair<int, int>, QString> notes_;
 };
 
 class WorkbookPreview : public QWidget {
@@ -99,6 +126,13 @@ class WorkbookPreview : public QWidget {
   const WorkbookPreviewModel& model() const { return *model_; }
   const QTableView& table() const { return *table_; }
   QTableView& table() { return *table_; }
+  // The ion balance beside the sheet: one row per table row, "+0.02 %" or empty when the row
+  // has no figure, coloured with the finding as its tooltip when beyond the limit.
+  const QStandardItemModel& balances() const { return *balances_; }
+
+  // Judges the loaded rows anew, as a conversion under `choice` would (the row prompt's choice).
+  // The preview is first judged under kKeep.
+  void judge(quenbrax::BelowLimit choice);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,8 +140,11 @@ class WorkbookPreview : public QWidget {
  private:
   void selectionChanged();
 
+  SheetRows values_;
   WorkbookPreviewModel* model_ = nullptr;
   QTableView* table_ = nullptr;
+  QStandardItemModel* balances_ = nullptr;
+  QTableView* balanceTable_ = nullptr;
 };
 
 }  // namespace quenbrax

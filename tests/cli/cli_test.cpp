@@ -204,7 +204,16 @@ TEST_F(QuenbraxConvert, HelpAndVersion) {
 TEST_F(QuenbraxConvert, WrongArgumentsPrintUsageAndExit2) {
   writeExample(work_ / "vzorci.xlsx");
   const std::vector<std::string> kCases[] = {
-      {}, {"vzorci.xlsx", "12", "13"}, {"--bogus", "vzorci.xlsx"}, {"-x.xlsx", "12"}, {"--"},
+      {},
+      {"vzorci.xlsx", "12", "13"},
+      {"--bogus", "vzorci.xlsx"},
+      {"-x.xlsx", "12"},
+      {"--"},
+      {"--below-limit"},
+      {"--below-limit", "Half", "vzorci.xlsx", "12"},
+      {"--below-limit", "", "vzorci.xlsx", "12"},
+      {"--check", "vzorci.xlsx"},
+      {"--check", "vzorci.xlsx", "2", "3"},
   };
   for (const auto& arguments : kCases) {
     const Outcome outcome = run(arguments);
@@ -273,6 +282,118 @@ TEST(QuenbraxConvertExample, Rows2To24OfTheExampleWorkbookGiveTheCombinedFileSho
   }
   EXPECT_EQ(combined, readFile(examples / "rows_2-24.phrq"));
   EXPECT_EQ(combined, solutions);
+}
+
+class QuenbraxConvertOnExample : public ::testing::Test {
+ protected:
+  QuenbraxConvertOnExample() {
+    std::filesystem::copy_file(std::filesystem::path(QUENBRAX_EXAMPLES_DIR) / "vzorci.xlsx",
+                               work_ / "vzorci.xlsx");
+  }
+  Outcome run(const std::vector<std::string>& arguments) {
+    return runConvert(arguments, work_.path(), scratch_.path());
+  }
+  TempDir work_;
+  TempDir scratch_;
+};
+
+// The lines of a file where PHREEQC reads a "<": before the line's comment, if any.
+std::vector<std::string> linesWithALessThanSign(const std::string& bytes) {
+  std::vector<std::string> found;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = bytes.substr(start, end - start);
+    if (line.substr(0, line.find('#')).find('<') != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+// With --below-limit half, every one of the 23 analyses converts into a file where PHREEQC meets
+// no "<"; the 16 that hold values below the limit show the original texts in comments.
+TEST_F(QuenbraxConvertOnExample, WithHalfTheLimitNoAnalysisKeepsAValueBelowTheLimit) {
+  int withComments = 0;
+  for (int row = 2; row <= 24; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const Outcome outcome = run({"--below-limit", "half", "vzorci.xlsx", std::to_string(row)});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "") << "no findings are left";
+    const std::string bytes = readFile(outcome.out.substr(0, outcome.out.size() - 1));
+    EXPECT_EQ(linesWithALessThanSign(bytes), std::vector<std::string>{});
+    if (bytes.find(" # <") != std::string::npos) ++withComments;
+  }
+  EXPECT_EQ(withComments, 16);
+  // Kept as text, the same rows are what PHREEQC stops at.
+  const Outcome kept = run({"vzorci.xlsx", "2"});
+  ASSERT_EQ(kept.exitCode, 0) << kept.err;
+  EXPECT_EQ(
+      linesWithALessThanSign(readFile(kept.out.substr(0, kept.out.size() - 1))),
+      (std::vector<std::string>{"N(-3) <0.01 as NH4", "N(3) <0.005 as NO2", "P <0.02 as PO4"}));
+}
+
+// Findings go to standard error, one line each, and neither the exit status nor the file
+// changes; a row without findings prints nothing there.
+TEST_F(QuenbraxConvertOnExample, FindingsGoToStandardErrorAndTheRunStillSucceeds) {
+  const Outcome outcome = run({"vzorci.xlsx", "2"});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out,
+            (std::filesystem::canonical(work_.path()) / "ID_L-1-row_2.phrq").string() + "\n");
+  const std::string advice =
+      "PHREEQC stops: \"Concentration data error\"; choose what a value below the detection "
+      "limit becomes (the limit, half the limit, zero, or no line), or type the value as a "
+      "number\n";
+  EXPECT_EQ(outcome.err, "Quenbrax: finding: BA2 \"<0.01\": " + advice +
+                             "Quenbrax: finding: BB2 \"<0.005\": " + advice +
+                             "Quenbrax: finding: BI2 \"<0.02\": " + advice);
+  const Outcome clean = run({"vzorci.xlsx", "12"});
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(clean.err, "");
+}
+
+TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out;
+  } kCases[] = {
+      {{"--check", "vzorci.xlsx", "12"},
+       "row\tion balance %\tcell\ttext\tfinding\n12\t+0.02\t\t\t\n"},
+      {{"--check", "--below-limit", "zero", "vzorci.xlsx", "2"},
+       "row\tion balance %\tcell\ttext\tfinding\n2\t-0.03\t\t\t\n"},
+      {{"--check", "vzorci.xlsx", "2"},
+       "row\tion balance %\tcell\ttext\tfinding\n"
+       "2\t-0.03\t\t\t\n"
+       "2\t\tBA2\t<0.01\tPHREEQC stops: \"Concentration data error\"; choose what a value below "
+       "the detection limit becomes (the limit, half the limit, zero, or no line), or type the "
+       "value as a number\n"
+       "2\t\tBB2\t<0.005\tPHREEQC stops: \"Concentration data error\"; choose what a value "
+       "below the detection limit becomes (the limit, half the limit, zero, or no line), or type "
+       "the value as a number\n"
+       "2\t\tBI2\t<0.02\tPHREEQC stops: \"Concentration data error\"; choose what a value "
+       "below the detection limit becomes (the limit, half the limit, zero, or no line), or type "
+       "the value as a number\n"},
+      // The title row: texts where numbers belong, and no figure.
+      {{"--check", "vzorci.xlsx", "1"}, ""},
+  };
+  for (const auto& c : kCases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 0) << shown << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "") << shown;
+    if (!c.out.empty()) {
+      EXPECT_EQ(outcome.out, c.out) << shown;
+    } else {
+      EXPECT_EQ(
+          outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n1\t\t\t\t\n1\t\tH1\t", 0), 0u)
+          << outcome.out;
+    }
+  }
+  EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx"}));
+
+  // A row the sheet refuses stops the check with the run's failure.
+  const Outcome refused = run({"--check", "vzorci.xlsx", "0"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "row\tion balance %\tcell\ttext\tfinding\n");
+  EXPECT_EQ(refused.err.rfind("Quenbrax: error 16: ", 0), 0u) << refused.err;
+  EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx"}));
 }
 
 }  // namespace

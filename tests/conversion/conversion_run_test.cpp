@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <set>
@@ -118,6 +119,69 @@ std::filesystem::path writeExample(const std::filesystem::path& path) {
   return path;
 }
 
+// The choice given with the row goes to the writer; the row is then checked, and the host is
+// shown the findings once the file is written and named, before the program ends. With nothing
+// found, or after a failure, nothing is shown.
+TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIsNamed) {
+  TempDir dir;
+  XlsxFixture fixture(dir / "vzorci.xlsx");
+  fixture.sheet("analize")
+      .text(12, 3, "V-7")
+      .text(12, 13, "7,45")
+      .text(12, 68, "<3")
+      .text(13, 3, "V-8")
+      .number(13, 13, 7.2);
+  fixture.save();
+  const struct {
+    std::string row;
+    BelowLimit choice;
+    std::string manganese;           // the line of BP, "" for none
+    std::vector<std::string> cells;  // the cells of the findings shown
+  } kCases[] = {
+      {"12", BelowLimit::kKeep, "Mn <3 ug/l", {"M12", "BP12"}},
+      {"12", BelowLimit::kHalf, "Mn 1.5 ug/l # <3", {"M12"}},
+      {"12", BelowLimit::kOmit, "", {"M12"}},
+      {"13", BelowLimit::kKeep, "", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row + " " + std::string(belowLimitName(c.choice)));
+    for (const auto& name : filesIn(dir.path())) {
+      if (name != "vzorci.xlsx") std::filesystem::remove(dir / name);
+    }
+    ScriptedHost host(dir / "vzorci.xlsx", c.row);
+    host.belowLimit = c.choice;
+    ConversionRun run;
+    run.run(host);
+    ASSERT_FALSE(host.failure) << host.failure->description();
+    std::vector<std::string> expectedCalls = {"chooseWorkbook", "showWorkbook", "bringToFront",
+                                              "askRow", "hideWorkbook"};
+    if (!c.cells.empty()) expectedCalls.push_back("showFindings");
+    expectedCalls.push_back("endProgram");
+    EXPECT_EQ(host.calls, expectedCalls);
+
+    const std::vector<std::string> lines = splitLines(readFile(*run.outputLeft()));
+    std::vector<std::string> manganese;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(manganese),
+                 [](const std::string& line) { return line.starts_with("Mn "); });
+    EXPECT_EQ(manganese, c.manganese.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.manganese});
+    std::vector<std::string> cells;
+    for (const RowCheck& check : host.shownFindings) {
+      EXPECT_EQ(check.row, std::stoi(c.row));
+      for (const Finding& finding : check.findings) cells.push_back(finding.cell);
+    }
+    EXPECT_EQ(cells, c.cells);
+  }
+
+  // A failure after the row was written (closing the output) shows no findings.
+  FaultyFileSystem fs;
+  fs.failOnClose = true;
+  ScriptedHost host(dir / "vzorci.xlsx", "12");
+  ConversionRun(fs).run(host);
+  ASSERT_TRUE(host.failure);
+  EXPECT_EQ(host.count("showFindings"), 0);
+}
+
 TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   TempDir dir;
   const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
@@ -183,10 +247,9 @@ TEST(ConversionRun, ReadingTheShownSheetChangesNothingTheRunReads) {
   }
 }
 
-// The workbook file is opened to be held, and otherwise only by the reader, which opens it by its
-// path to tell its format and then as a zip archive; a host that reads the sheet it is shown
-// opens nothing. Once the reader takes a byte source opened through the run's file system, the
-// reader's two opens become one, through the seam.
+// The workbook file is opened twice, both through the run's file system: to be held, and once for
+// the reader, which tells its format and reads the zip archive from that one open; a host that
+// reads the sheet it is shown opens nothing.
 TEST(ConversionRun, OpensTheWorkbookToHoldItAndForTheReaderOnly) {
   if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
   TempDir dir;
@@ -197,7 +260,8 @@ TEST(ConversionRun, OpensTheWorkbookToHoldItAndForTheReaderOnly) {
   ConversionRun(fs).run(host);
   EXPECT_FALSE(host.failure) << host.failure->description();
   EXPECT_EQ(fs.heldOpens, 1);
-  EXPECT_EQ(fs.otherOpens(), 2) << "the reader: the format, the zip archive";
+  EXPECT_EQ(fs.bytesOpens, 1) << "the reader: the format and the zip archive from one open";
+  EXPECT_EQ(fs.opensSinceHeld(), 1) << "nothing opens the workbook but the run's file system";
 }
 
 // What the identifier in column 3 makes of the final name; names the file system cannot take

@@ -99,6 +99,37 @@ TEST(SolutionInputWriter, OneFilledCellGivesItsLineInItsGroup) {
   }
 }
 
+// Only analyte lines below the detection limit change with the choice; a comment, a temperature
+// or a pH with "<" stays as typed (and keep writes every cell as its text, as above).
+TEST(SolutionInputWriter, ChoiceForValuesBelowTheLimitChangesOnlyThoseAnalyteLines) {
+  FakeSheet sheet;
+  sheet.set(12, 3, CellValue::text("<1"))
+      .set(12, 13, CellValue::text("<3"))
+      .set(12, 57, CellValue::number(3.8))
+      .set(12, 68, CellValue::text("<3"));
+  const struct {
+    BelowLimit choice;
+    std::vector<std::string> analyteLines;
+  } kCases[] = {
+      {BelowLimit::kKeep, {"Cl 3.8 ", "Mn <3 ug/l"}},
+      {BelowLimit::kLimit, {"Cl 3.8 ", "Mn 3 ug/l # <3"}},
+      {BelowLimit::kHalf, {"Cl 3.8 ", "Mn 1.5 ug/l # <3"}},
+      {BelowLimit::kZero, {"Cl 3.8 ", "Mn 0 ug/l # <3"}},
+      {BelowLimit::kOmit, {"Cl 3.8 "}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(belowLimitName(c.choice)));
+    MemoryFile file;
+    FileLineSink sink(file);
+    SolutionInputWriter::write(sink, sheet, 12, c.choice);
+    std::vector<std::string> expected = kEmptyRowLines;
+    expected.insert(expected.begin() + kSampleCommentAt, "# ID: <1 ");
+    expected.insert(expected.begin() + kPhysicalParameterAt + 1, "pH <3 ");
+    expected.insert(expected.end(), c.analyteLines.begin(), c.analyteLines.end());
+    EXPECT_EQ(splitLines(file.bytes()), expected);
+  }
+}
+
 TEST(SolutionInputWriter, EmptyTextCountsAsEmpty) {
   FakeSheet sheet;
   sheet.set(12, 3, CellValue::text("")).set(12, 13, CellValue::text(""));

@@ -28,7 +28,7 @@ Written convertList(FakeSheet& sheet, const std::string& answer,
   MemoryFile file;
   FileLineSink sink(file);
   SolutionListResult result =
-      SolutionListWriter::write(sink, sheet, parseRowList(answer), progress);
+      SolutionListWriter::write(sink, sheet, parseRowList(answer), {.progress = progress});
   return {file.bytes(), std::move(result)};
 }
 

@@ -76,7 +76,7 @@ case "$case_name" in
     done
     for option in $listed; do
       [[ "$option" == -- ]] && continue
-      # An option that needs a workbook after it fails for the lack of one, not as unknown.
+      # An option that needs more (a value, a workbook) may fail for that, but never as unknown.
       if ! "$quenbrax_convert" "$option" >/dev/null 2>"$work/option.err" &&
         grep -q "unknown option" "$work/option.err"; then
         fail "quenbrax-convert does not take the option $option that its page lists"

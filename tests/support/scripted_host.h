@@ -21,7 +21,8 @@ namespace quenbrax::testing {
 
 class ScriptedHost : public RunHost {
  public:
-  // Answers the file dialog with `workbook` (empty: Cancel) and the row prompt with `rowAnswer`.
+  // Answers the file dialog with `workbook` (empty: Cancel) and the row prompt with `rowAnswer`
+  // and `belowLimit`.
   ScriptedHost(std::filesystem::path workbook, std::string rowAnswer)
       : workbook_(std::move(workbook)), rowAnswer_(std::move(rowAnswer)) {}
 
@@ -38,11 +39,15 @@ class ScriptedHost : public RunHost {
   }
   void hideWorkbook() override { calls.push_back("hideWorkbook"); }
   void bringToFront() override { calls.push_back("bringToFront"); }
-  std::string askRow(const RowPrompt& request) override {
+  RowAnswer askRow(const RowPrompt& request) override {
     calls.push_back("askRow");
     prompt = request;
     if (throwAtPrompt) throwAtPrompt();
-    return rowAnswer_;
+    return {rowAnswer_, belowLimit};
+  }
+  void showFindings(const std::vector<RowCheck>& checks) override {
+    calls.push_back("showFindings");
+    shownFindings = checks;
   }
   bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
     calls.push_back("showProgress");
@@ -73,6 +78,7 @@ class ScriptedHost : public RunHost {
   // Set by the test before the run.
   std::filesystem::path readAtReport;
   std::function<void()> throwAtPrompt;
+  BelowLimit belowLimit = BelowLimit::kKeep;  // the choice given with the row answer
   int rowsToShow = 0;  // rows 1..rowsToShow of the shown sheet are read, as a preview reads them
   int columnsToShow = 118;
   std::int64_t stopAfterRowsDone = 0;  // the user stops a list once this many rows are done
@@ -89,6 +95,7 @@ class ScriptedHost : public RunHost {
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;  // rows done, rows asked
   std::string emptyRowsNote;
   std::string stoppedReport;
+  std::vector<RowCheck> shownFindings;
 
  private:
   std::filesystem::path workbook_;

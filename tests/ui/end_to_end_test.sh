@@ -10,10 +10,17 @@
 #            dismisses it, the program exits with 1 and no file is left.
 #   close    close the window before pressing the button; the program exits with 0 and no file
 #            is left.
+#   half     press the button, choose the workbook, type 2 into the row prompt and pick "half the
+#            limit" there: row 2's manganese "<3" is written as "Mn 1.5 ug/l # <3", no findings
+#            are shown, the choice is remembered for the next start, and the program exits with 0.
+#   findings as half, but with the choice left at "keep": the "<3" is written as typed, one
+#            message shows what PHREEQC will do with it, Return dismisses it, and the program
+#            exits with 0.
 #   pick     press the button, choose the workbook, click row 12's number in the preview and press
-#            Return: ID_V-7-row_12.phrq is left, as in convert. Then start the program again and
-#            select rows 2 to 24 by dragging over their numbers, press Return: rows_2-24.phrq is
-#            left, with the 23 solutions and the bytes quenbrax-convert writes for "2-24".
+#            Return: ID_V-7-row_12.phrq is left, as in convert. Then start the program again,
+#            select rows 2 to 24 by dragging over their numbers, press Return (and once more for
+#            the findings of row 2): rows_2-24.phrq is left, with 23 solutions and the bytes
+#            quenbrax-convert writes for "2-24".
 #   open     start the program with the workbook's name as its argument (as a file manager's
 #            "Open with" does), press the button: no file dialog, the row prompt comes at once;
 #            type 12; the same output as in convert is left, and the program exits with 0.
@@ -163,7 +170,9 @@ expect_row_12_output() {
 program_arguments=()
 [[ "$case_name" == open ]] && program_arguments=(vzorci.xlsx)
 
-# Qt's own dialogs, whatever platform theme the machine has; the real X server.
+# Qt's own dialogs, whatever platform theme the machine has; the real X server. The program's
+# settings go to a folder of this test's own.
+export XDG_CONFIG_HOME="$work/config"
 start_program() {
   (
     cd "$folder"
@@ -174,44 +183,87 @@ start_program() {
   program_pid=$!
   main=$(await_window '^Quenbrax$') || fail "the main window did not appear"
 }
+start_program
 
-# Presses the button, chooses vzorci.xlsx in the file dialog, and waits for the row prompt and
-# the preview; sets $prompt and $preview.
-open_workbook_and_await_prompt() {
+# Presses the button, types the workbook's name into the file dialog and waits for the row
+# prompt, which has the keyboard; sets dialog, prompt and preview to their windows.
+choose_workbook_until_the_prompt() {
+  # The button, cmdLoad, spans 72..385 x 368..425 in the window.
   xdotool mousemove --window "$main" 228 396 click 1
-  local dialog
   dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
   focus_window "$dialog" || fail "the file dialog did not take the keyboard"
   xdotool type --delay 20 "vzorci.xlsx"
   xdotool key Return
   prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
     fail "the row prompt did not appear"
+  # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
+  # has the keyboard without help.
   preview=$(find_window '^vzorci\.xlsx: analize$') || fail "the workbook preview is not shown"
+  wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+    fail "the row prompt did not get the keyboard"
 }
 
 # The middle of sheet row $1's number in the preview, relative to the preview window: below the
-# table's frame and the column headings, rows of kPreviewRowHeight (22) pixels; the numbers
-# stand in the first pixels from the left.
+# table's frame and the 40-pixel column headings, rows of 22 pixels (kPreviewRowHeight); the
+# numbers stand in the first pixels from the left.
 readonly kNumberX=10
 row_y() { echo $((2 + 40 + ($1 - 1) * 22 + 11)); }
 
-start_program
+# Puts the preview beside the main window and makes it tall enough to show rows 1 to 29; without
+# a window manager nothing else places or sizes it.
+place_preview() {
+  xdotool windowmove "$preview" 500 0 windowsize "$preview" 520 700
+  sleep 0.3
+}
+
+# Waits until the row prompt has the keyboard back after a pick in the preview.
+await_prompt_keyboard() {
+  wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+    fail "the row prompt did not keep the keyboard after the pick in the preview"
+}
 
 case "$case_name" in
-  convert)
-    # The button, cmdLoad, spans 72..385 x 368..425 in the window.
-    xdotool mousemove --window "$main" 228 396 click 1
-    dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
-    focus_window "$dialog" || fail "the file dialog did not take the keyboard"
-    xdotool type --delay 20 "vzorci.xlsx"
+  pick)
+    choose_workbook_until_the_prompt
+    place_preview
+    # A click on row 12's number writes 12 into the prompt, which keeps the keyboard.
+    xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 12)" click 1
+    await_prompt_keyboard
     xdotool key Return
-    prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
-      fail "the row prompt did not appear"
-    # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
-    # has the keyboard without help.
-    find_window '^vzorci\.xlsx: analize$' >/dev/null || fail "the workbook preview is not shown"
-    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
-      fail "the row prompt did not get the keyboard"
+    expect_exit_status 0
+    expect_row_12_output
+    rm "$folder/ID_V-7-row_12.phrq"
+
+    start_program
+    choose_workbook_until_the_prompt
+    place_preview
+    # Dragging over the numbers of rows 2 to 24 selects them; the prompt then holds "2-24".
+    xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 2)" mousedown 1
+    for row in 4 8 12 16 20 24; do
+      xdotool mousemove --window "$preview" "$kNumberX" "$(row_y "$row")"
+      sleep 0.05
+    done
+    xdotool mouseup 1
+    await_prompt_keyboard
+    xdotool key Return
+    # Row 2's value below the detection limit is kept as typed: the findings are shown.
+    message=$(await_window '^Quenbrax$' "$main" "$prompt" "$preview") ||
+      fail "the findings of the list were not shown"
+    focus_window "$message" || fail "the findings did not take the keyboard"
+    xdotool key Return
+    expect_exit_status 0
+    expect_files vzorci.xlsx rows_2-24.phrq
+    [[ $(grep -c '^Solution ' "$folder/rows_2-24.phrq") == 23 ]] ||
+      fail "the list's file does not hold 23 solutions"
+    mkdir "$work/cli-list"
+    cp "$folder/vzorci.xlsx" "$work/cli-list/vzorci.xlsx"
+    (cd "$work/cli-list" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx "2-24" >/dev/null 2>&1) ||
+      fail "quenbrax-convert failed on the same list"
+    cmp "$folder/rows_2-24.phrq" "$work/cli-list/rows_2-24.phrq" ||
+      fail "the list's file differs from quenbrax-convert's"
+    ;;
+  convert)
+    choose_workbook_until_the_prompt
     xdotool type --delay 20 "12"
     xdotool key Return
     expect_exit_status 0
@@ -235,6 +287,33 @@ case "$case_name" in
     expect_exit_status 0
     expect_row_12_output
     ;;
+  half | findings)
+    choose_workbook_until_the_prompt
+    xdotool type --delay 20 "2"
+    if [[ "$case_name" == half ]]; then
+      # From the row's line to the choice, two down from "keep" to "half the limit", and back.
+      xdotool key --delay 50 Tab Down Down shift+Tab
+    fi
+    xdotool key Return
+    output="$folder/ID_V--3-row_2.phrq"
+    if [[ "$case_name" == half ]]; then
+      expect_exit_status 0
+      expect_files vzorci.xlsx ID_V--3-row_2.phrq
+      grep -qxF $'Mn 1.5 ug/l # <3\r' "$output" || fail "the output lacks the line [Mn 1.5 ug/l # <3]"
+      grep -q '^Mn <' "$output" && fail "the output still holds the value below the limit"
+      grep -qx 'belowLimit=half' "$XDG_CONFIG_HOME/Quenbrax/Quenbrax.conf" ||
+        fail "the choice is not remembered: $(cat "$XDG_CONFIG_HOME/Quenbrax/Quenbrax.conf" 2>&1)"
+    else
+      message=$(await_window '^Quenbrax$' "$main" "$prompt" "$preview") ||
+        fail "the findings were not shown"
+      program_ended && fail "the program ended before the findings were dismissed"
+      focus_window "$message" || fail "the findings did not take the keyboard"
+      xdotool key Return
+      expect_exit_status 0
+      expect_files vzorci.xlsx ID_V--3-row_2.phrq
+      grep -qxF $'Mn <3 ug/l\r' "$output" || fail "the output lacks the line [Mn <3 ug/l]"
+    fi
+    ;;
   cancel)
     xdotool mousemove --window "$main" 228 396 click 1
     dialog=$(await_window '.' "$main") || fail "the file dialog did not appear"
@@ -246,46 +325,6 @@ case "$case_name" in
     xdotool key Return
     expect_exit_status 1
     expect_files vzorci.xlsx
-    ;;
-  pick)
-    open_workbook_and_await_prompt
-    # Beside the main window and tall enough to show rows 1 to 29; without a window manager
-    # nothing else places or sizes it.
-    xdotool windowmove "$preview" 500 0 windowsize "$preview" 500 700
-    sleep 0.3
-    # A click on row 12's number writes 12 into the prompt, which keeps the keyboard.
-    xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 12)" click 1
-    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
-      fail "the row prompt did not keep the keyboard after the click in the preview"
-    xdotool key Return
-    expect_exit_status 0
-    expect_row_12_output
-    rm "$folder/ID_V-7-row_12.phrq"
-
-    start_program
-    open_workbook_and_await_prompt
-    xdotool windowmove "$preview" 500 0 windowsize "$preview" 500 700
-    sleep 0.3
-    # Dragging over the numbers of rows 2 to 24 selects them; the prompt then holds "2-24".
-    xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 2)" mousedown 1
-    for row in 4 8 12 16 20 24; do
-      xdotool mousemove --window "$preview" "$kNumberX" "$(row_y "$row")"
-      sleep 0.05
-    done
-    xdotool mouseup 1
-    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
-      fail "the row prompt did not keep the keyboard after the selection in the preview"
-    xdotool key Return
-    expect_exit_status 0
-    expect_files vzorci.xlsx rows_2-24.phrq
-    [[ $(grep -c '^Solution ' "$folder/rows_2-24.phrq") == 23 ]] ||
-      fail "the list's file does not hold 23 solutions"
-    mkdir "$work/cli-list"
-    cp "$folder/vzorci.xlsx" "$work/cli-list/vzorci.xlsx"
-    (cd "$work/cli-list" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx "2-24" >/dev/null) ||
-      fail "quenbrax-convert failed on the same list"
-    cmp "$folder/rows_2-24.phrq" "$work/cli-list/rows_2-24.phrq" ||
-      fail "the list's file differs from quenbrax-convert's"
     ;;
   close)
     [[ -n "$x_close_window" ]] || fail "no x_close_window helper"

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +27,7 @@
 #include "modal_dialogs.h"
 #include "open_counting_file_system.h"
 #include "ui/main_window.h"
+#include "ui/row_prompt_dialog.h"
 #include "ui/workbook_preview.h"
 #include "xlsx_fixture.h"
 
@@ -133,7 +137,7 @@ TEST_F(QtRunHostDialogTest, RowPromptHasItsTitleTextAndEmptyDefault) {
       bool modal = false;
       QString title, label, initial;
     } seen;
-    answerNextModal<QInputDialog>([&](QInputDialog& dialog) {
+    answerNextModal<RowPromptDialog>([&](RowPromptDialog& dialog) {
       seen = {dialog.isModal(), dialog.windowTitle(), dialog.labelText(), dialog.textValue()};
       dialog.setTextValue(QString::fromUtf8(c.typed));
       if (c.accept) {
@@ -142,12 +146,143 @@ TEST_F(QtRunHostDialogTest, RowPromptHasItsTitleTextAndEmptyDefault) {
         dialog.reject();
       }
     });
-    EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}), c.answer);
+    EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}).row, c.answer);
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(seen.title, QStringLiteral("Vnesi št. vrstice / Input line number"));
     EXPECT_EQ(seen.label, QStringLiteral("Vnesi vrstico / Input line number of the analysis: "));
     EXPECT_TRUE(seen.initial.isEmpty());
   }
+}
+
+// The prompt offers the five choices in Slovene and English, starts with the one the last
+// accepted prompt chose (keep when none is stored, or what is stored is no choice), and
+// remembers the choice only when the prompt is accepted.
+TEST_F(QtRunHostDialogTest, RowPromptOffersTheChoiceForValuesBelowTheLimitAndRemembersIt) {
+  QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quenbrax"),
+                   QStringLiteral("Quenbrax"));
+  stored.setValue(QStringLiteral("conversion/belowLimit"), QStringLiteral("bogus"));
+  stored.sync();
+  EXPECT_EQ(rememberedBelowLimit(), BelowLimit::kKeep);
+
+  const struct {
+    BelowLimit pick;  // what the user picks
+    bool accept;
+    BelowLimit shownFirst;  // what the prompt starts with
+    RowAnswer answer;
+    BelowLimit rememberedAfter;
+  } kCases[] = {
+      {BelowLimit::kHalf, true, BelowLimit::kKeep, {"12", BelowLimit::kHalf}, BelowLimit::kHalf},
+      {BelowLimit::kOmit, false, BelowLimit::kHalf, {"", BelowLimit::kKeep}, BelowLimit::kHalf},
+      {BelowLimit::kZero, true, BelowLimit::kHalf, {"12", BelowLimit::kZero}, BelowLimit::kZero},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(belowLimitName(c.pick)) + (c.accept ? " accepted" : " cancelled"));
+    QStringList offered;
+    std::optional<BelowLimit> first;
+    answerNextModal<RowPromptDialog>([&](RowPromptDialog& dialog) {
+      auto* choices = dialog.findChild<QComboBox*>(QStringLiteral("belowLimitChoice"));
+      ASSERT_NE(choices, nullptr);
+      for (int i = 0; i < choices->count(); ++i) offered << choices->itemText(i);
+      first = dialog.belowLimit();
+      dialog.setBelowLimit(c.pick);
+      dialog.setTextValue(QStringLiteral("12"));
+      if (c.accept) {
+        dialog.accept();
+      } else {
+        dialog.reject();
+      }
+    });
+    const RowAnswer answer = host_.askRow({kRowPromptTitle, kRowPromptText});
+    EXPECT_EQ(offered, (QStringList{
+                           QStringLiteral("pusti kot besedilo (<0,01) / keep the text (<0.01)"),
+                           QStringLiteral("meja zaznavnosti / the detection limit"),
+                           QStringLiteral("polovica meje zaznavnosti / half the limit"),
+                           QStringLiteral("nič / zero"),
+                           QStringLiteral("izpusti vrstico / leave the line out"),
+                       }));
+    EXPECT_EQ(first, c.shownFirst);
+    EXPECT_EQ(answer.row, c.answer.row);
+    EXPECT_EQ(answer.belowLimit, c.answer.belowLimit);
+    EXPECT_EQ(rememberedBelowLimit(), c.rememberedAfter);
+  }
+  // Stored by name, where the next program start finds it.
+  stored.sync();
+  EXPECT_EQ(stored.value(QStringLiteral("conversion/belowLimit")).toString(),
+            QStringLiteral("zero"));
+}
+
+// While the row is asked, the preview marks what a conversion under the prompt's choice would
+// find: it starts with the remembered choice and follows every change.
+TEST_F(QtRunHostDialogTest, ThePreviewFollowsTheChoiceInThePrompt) {
+  rememberBelowLimit(BelowLimit::kHalf);
+  testing::FakeSheetView sheet;
+  sheet.set(2, 68, CellValue::text("<3"));
+  host_.showWorkbook(sheet);
+  ASSERT_NE(host_.preview(), nullptr);
+  const WorkbookPreviewModel& model = host_.preview()->model();
+  const QModelIndex manganese = model.index(1, 67);
+  EXPECT_TRUE(model.data(manganese, Qt::BackgroundRole).isValid()) << "judged as kept at first";
+  std::vector<bool> marked;
+  answerNextModal<RowPromptDialog>([&](RowPromptDialog& dialog) {
+    marked.push_back(model.data(manganese, Qt::BackgroundRole).isValid());
+    dialog.setBelowLimit(BelowLimit::kKeep);
+    marked.push_back(model.data(manganese, Qt::BackgroundRole).isValid());
+    dialog.setBelowLimit(BelowLimit::kLimit);
+    marked.push_back(model.data(manganese, Qt::BackgroundRole).isValid());
+    dialog.reject();
+  });
+  host_.askRow({kRowPromptTitle, kRowPromptText});
+  EXPECT_EQ(marked, (std::vector<bool>{false, true, false}));
+  host_.hideWorkbook();
+}
+
+TEST(QtRunHostTest, FindingsMessageNamesEachRowWithItsBalanceAndFindings) {
+  std::vector<RowCheck> checks(2);
+  checks[0].row = 2;
+  checks[0].findings.push_back({FindingKind::kBelowLimitKept, 53, "BA2", "<0.01", "stops", "fix"});
+  checks[1].row = 7;
+  checks[1].ionBalance = -6.5;
+  checks[1].findings.push_back({FindingKind::kDecimalComma, 13, "M7", "7,4", "reads 7", "dot"});
+  checks[1].findings.push_back(
+      {FindingKind::kIonBalance, 0, "BA7:DN7", "-6.50 %", "beyond", "check"});
+  EXPECT_EQ(findingsMessage(checks),
+            QStringLiteral("Datoteka je zapisana. Tako bo PHREEQC ravnal z nekaterimi "
+                           "vrednostmi / The file is written. This is what PHREEQC will do with "
+                           "some of its values:\n"
+                           "\nVrstica 2 / Row 2:\n"
+                           "BA2 \"<0.01\": stops; fix\n"
+                           "\nVrstica 7 / Row 7, ionska bilanca / ion balance -6.50 %:\n"
+                           "M7 \"7,4\": reads 7; dot\n"
+                           "BA7:DN7 \"-6.50 %\": beyond; check\n"));
+}
+
+TEST_F(QtRunHostDialogTest, FindingsAreShownInOneScrollableModalMessage) {
+  std::vector<RowCheck> checks(1);
+  checks[0].row = 2;
+  checks[0].findings.push_back(
+      {FindingKind::kNoNumber, 57, "BE2", "<b>n.d.</b>", "reads none", "type a number"});
+  struct Seen {
+    bool modal = false;
+    QString title, text;
+    bool readOnly = false;
+    QWidget* parent = nullptr;
+  } seen;
+  answerNextModal<QDialog>([&](QDialog& dialog) {
+    auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("findingsText"));
+    ASSERT_NE(text, nullptr);
+    seen = {dialog.isModal(), dialog.windowTitle(), text->toPlainText(), text->isReadOnly(),
+            dialog.parentWidget()};
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  host_.showFindings(checks);
+  EXPECT_TRUE(seen.modal);
+  EXPECT_EQ(seen.title, QStringLiteral("Quenbrax"));
+  EXPECT_EQ(seen.text, findingsMessage(checks)) << "the cell text is shown as it is, no markup";
+  EXPECT_TRUE(seen.readOnly);
+  EXPECT_EQ(seen.parent, &window_);
+  EXPECT_TRUE(endStatuses_.empty()) << "findings do not end the program";
 }
 
 TEST_F(QtRunHostDialogTest, FailureReportIsAModalBoxTitledQuenbraxThenTheProgramEndsWith1) {
@@ -232,7 +367,7 @@ TEST_F(QtRunHostDialogTest, RowsPickedInThePreviewGoIntoThePromptModalToTheWindo
     Qt::WindowModality modality = Qt::NonModal;
     QString afterClick, afterSelection;
   } seen;
-  answerNextModal<QInputDialog>([&](QInputDialog& dialog) {
+  answerNextModal<RowPromptDialog>([&](RowPromptDialog& dialog) {
     seen.modality = dialog.windowModality();
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCentre(12));
     seen.afterClick = dialog.textValue();
@@ -242,7 +377,7 @@ TEST_F(QtRunHostDialogTest, RowsPickedInThePreviewGoIntoThePromptModalToTheWindo
     // The second press of a double-click on row 24 accepts the prompt with what is picked.
     QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(24));
   });
-  EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}), "2-24");
+  EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}).row, "2-24");
   EXPECT_EQ(seen.modality, Qt::WindowModal);
   EXPECT_EQ(seen.afterClick, QStringLiteral("12"));
   EXPECT_EQ(seen.afterSelection, QStringLiteral("2-24"));
@@ -287,8 +422,8 @@ TEST_F(QtRunHostDialogTest, EndingTheProgramTakesThePreviewAway) {
 }
 
 // The whole run through the real dialogs and the real preview: the preview shows the run's own
-// workbook, so the file is opened only to be held and by the run's reader (to tell its format,
-// then as a zip archive), never again for showing it.
+// workbook, so the file is opened only to be held and once for the run's reader, never again
+// for showing it.
 TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
   if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
   testing::TempDir dir;
@@ -296,7 +431,7 @@ TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
   testing::XlsxFixture(workbook).sheet("analize").text(1, 3, "ID").text(12, 3, "V-7").save();
   int previewRows = -1;
   answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
-    answerNextModal<QInputDialog>([&](QInputDialog& prompt) {
+    answerNextModal<RowPromptDialog>([&](RowPromptDialog& prompt) {
       if (host_.preview() != nullptr) previewRows = host_.preview()->model().rowCount();
       prompt.setTextValue(QStringLiteral("12"));
       prompt.accept();
@@ -311,7 +446,8 @@ TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
   EXPECT_EQ(previewRows, 12) << "the preview is shown while the row is asked";
   EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-7-row_12.phrq"));
   EXPECT_EQ(fs.heldOpens, 1);
-  EXPECT_EQ(fs.otherOpens(), 2) << "the reader: the format, the zip archive";
+  EXPECT_EQ(fs.bytesOpens, 1) << "the reader: the format and the zip archive from one open";
+  EXPECT_EQ(fs.opensSinceHeld(), 1) << "nothing opens the workbook but the run's file system";
 }
 
 // The whole run through the real dialogs: Cancel in the file dialog gives the failure report,
@@ -366,7 +502,7 @@ TEST(QtRunHostGivenWorkbookTest, TheGivenWorkbookAnswersTheFileDialogWithoutShow
     }
   });
   watch.start();
-  answerNextModal<QInputDialog>([](QInputDialog& dialog) {
+  answerNextModal<RowPromptDialog>([](RowPromptDialog& dialog) {
     dialog.setTextValue(QStringLiteral("12"));
     dialog.accept();
   });

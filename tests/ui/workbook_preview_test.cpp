@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -203,6 +204,72 @@ TEST(WorkbookPreviewTest, ShowsARealSheetAsFarAsItCanBeRead) {
       "Vrstic od 3 naprej ni mogo\u010De prebrati / Rows from 3 on cannot be read: ")))
       << line->text().toStdString();
   EXPECT_GT(line->text().size(), 80) << "the reason follows";
+}
+
+// Each row is judged as a conversion would judge it: a cell with findings is coloured and has
+// them as its tooltip, and the column beside the sheet shows each row's ion balance. Another
+// choice for values below the limit judges the rows anew.
+TEST(WorkbookPreviewTest, MarksCellsWithFindingsAndShowsEachRowsIonBalance) {
+  FakeSheetView sheet;
+  sheet.set(1, 1, CellValue::text("Skupina"));
+  // The six ions a figure needs: Ca, and Cl at 1 meq/l, the others measured as 0.
+  const auto majors = [&](int row, double calcium) {
+    sheet.set(row, 64, CellValue::number(calcium)).set(row, 57, CellValue::number(35.45));
+    for (const int column : {65, 66, 56, 70}) sheet.set(row, column, CellValue::number(0));
+  };
+  // Row 2: 2 meq/l of Ca2+ against 1 meq/l of Cl-, +33.33 %, and manganese below its limit.
+  majors(2, 40.078);
+  sheet.set(2, 68, CellValue::text("<3")).set(2, 13, CellValue::text("7,45"));
+  // Row 3: balanced, 1 meq/l each way; an error value is left to the run.
+  majors(3, 20.039);
+  sheet.set(3, 90, CellValue::error("#N/A"));
+  WorkbookPreview preview(sheet);
+  const WorkbookPreviewModel& model = preview.model();
+  ASSERT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.columnCount(), 118) << "the balance has a table of its own";
+
+  const auto background = [&](int row, int column) {
+    return model.data(model.index(row - 1, column - 1), Qt::BackgroundRole);
+  };
+  const auto tooltip = [&](int row, int column) {
+    return model.data(model.index(row - 1, column - 1), Qt::ToolTipRole).toString();
+  };
+  EXPECT_EQ(background(2, 68).value<QColor>(), findingColour());
+  EXPECT_EQ(
+      tooltip(2, 68).toStdString(),
+      "BP2 \"<3\": PHREEQC stops: \"Concentration data error\"; choose what a value below "
+      "the detection limit becomes (the limit, half the limit, zero, or no line), or type the "
+      "value as a number");
+  EXPECT_EQ(background(2, 13).value<QColor>(), findingColour());
+  EXPECT_TRUE(tooltip(2, 13).startsWith(QStringLiteral("M2 \"7,45\": PHREEQC reads 7")));
+  // Cells without findings keep their text as the tooltip and no colour.
+  EXPECT_FALSE(background(2, 64).isValid());
+  EXPECT_EQ(tooltip(2, 64), QStringLiteral("40.078"));
+  EXPECT_FALSE(background(3, 90).isValid());
+  EXPECT_FALSE(background(1, 1).isValid());
+
+  const QStandardItemModel& balances = preview.balances();
+  ASSERT_EQ(balances.rowCount(), 3);
+  EXPECT_EQ(balances.columnCount(), 1);
+  EXPECT_EQ(balances.headerData(0, Qt::Horizontal).toString(),
+            QStringLiteral("Ionska bilanca\nIon balance"));
+  EXPECT_EQ(balances.item(0, 0)->text(), QString()) << "the title row has no figure";
+  EXPECT_EQ(balances.item(1, 0)->text(), QStringLiteral("+33.33 %"));
+  EXPECT_EQ(balances.item(1, 0)->background().color(), findingColour());
+  EXPECT_TRUE(balances.item(1, 0)->toolTip().startsWith(
+      QStringLiteral("BA2:DN2 \"+33.33 %\": the ion balance is beyond")));
+  EXPECT_EQ(balances.item(2, 0)->text(), QStringLiteral("0.00 %"));
+  EXPECT_EQ(balances.item(2, 0)->toolTip(), QString());
+  const auto* balanceTable = preview.findChild<QTableView*>(QStringLiteral("previewBalances"));
+  ASSERT_NE(balanceTable, nullptr);
+  EXPECT_EQ(balanceTable->model(), &balances);
+
+  // With half the limit, manganese is written as a number: no finding there any more.
+  preview.judge(BelowLimit::kHalf);
+  EXPECT_FALSE(background(2, 68).isValid());
+  EXPECT_EQ(tooltip(2, 68), QStringLiteral("<3"));
+  EXPECT_EQ(background(2, 13).value<QColor>(), findingColour());
+  EXPECT_EQ(preview.balances().item(1, 0)->text(), QStringLiteral("+33.33 %"));
 }
 
 }  // namespace

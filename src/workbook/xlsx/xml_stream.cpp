@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "failure.h"
+#include "workbook/xlsx/reader_failures.h"
 
 namespace quenbrax::xlsx {
 
@@ -55,7 +56,7 @@ const char* findRelationshipId(const char** attributes) {
 }
 
 struct XmlStream::Impl {
-  Impl(ZipPartReader partReader, XmlHandler& xmlHandler)
+  Impl(PartReader partReader, XmlHandler& xmlHandler)
       : part(std::move(partReader)), handler(&xmlHandler) {
     parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
     if (parser == nullptr) {
@@ -138,11 +139,8 @@ struct XmlStream::Impl {
   bool settle(XML_Status status) {
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
     if (status == XML_STATUS_ERROR) {
-      throw Failure(FailureCode::kMalformedWorkbook,
-                    "Part " + part.partName() + " of " + fileName() + " is not well-formed XML (" +
-                        position() + ": " + XML_ErrorString(XML_GetErrorCode(parser)) +
-                        "); the workbook is damaged: open it in a spreadsheet program, save it "
-                        "again and try again");
+      failDamaged("Part " + part.partName() + " of " + fileName() + " is not well-formed XML (" +
+                  position() + ": " + XML_ErrorString(XML_GetErrorCode(parser)) + ")");
     }
     if (status == XML_STATUS_SUSPENDED) return true;
     if (lastChunk) done = true;
@@ -157,7 +155,7 @@ struct XmlStream::Impl {
     return fed - static_cast<std::size_t>(at);
   }
 
-  ZipPartReader part;
+  PartReader part;
   XmlHandler* handler;
   std::size_t fed = 0;                      // bytes given to expat so far
   std::size_t chunkSize = kFirstChunkSize;  // the size of the next chunk
@@ -169,7 +167,7 @@ struct XmlStream::Impl {
   bool done = false;
 };
 
-XmlStream::XmlStream(ZipPartReader part, XmlHandler& handler)
+XmlStream::XmlStream(PartReader part, XmlHandler& handler)
     : impl_(std::make_unique<Impl>(std::move(part), handler)) {}
 XmlStream::XmlStream(XmlStream&&) noexcept = default;
 XmlStream& XmlStream::operator=(XmlStream&&) noexcept = default;
@@ -189,13 +187,17 @@ bool XmlStream::parse() {
   for (;;) {
     // Expat keeps an unfinished token and scans it again with each new chunk. Refuse a token no
     // workbook has, and feed at least as much again as is pending, so that the rescans of a
-    // long but allowed token add up to a few times its length rather than its square.
+    // long but allowed token add up to a few times its length rather than its square. An
+    // unfinished token of kMaxXmlTokenBytes is longer than that once it ends; and no chunk may
+    // take a token past the limit before the next look, since expat would accept it whole.
     const std::size_t pending = self.pendingBytes();
-    if (pending > kMaxXmlTokenBytes) {
+    if (pending >= kMaxXmlTokenBytes) {
       self.refuse("holds a tag, comment or processing instruction longer than " +
                   std::to_string(kMaxXmlTokenBytes / (1024 * 1024)) + " MiB");
     }
-    const std::size_t chunk = std::max<std::size_t>(self.chunkSize, pending);
+    const std::size_t chunk =
+        pending == 0 ? self.chunkSize
+                     : std::min(std::max(self.chunkSize, pending), kMaxXmlTokenBytes - pending);
     self.chunkSize = std::min<std::size_t>(self.chunkSize * 2, kChunkSize);
     void* buffer = XML_GetBuffer(self.parser, static_cast<int>(chunk));
     if (buffer == nullptr) {

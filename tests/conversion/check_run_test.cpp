@@ -1,0 +1,59 @@
+#include "conversion/check_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "xlsx_fixture.h"
+#include "zip_builder.h"
+
+namespace quenbrax {
+namespace {
+
+using testing::TempDir;
+
+// A check opens the workbook as a run does and stops at the first failure, with the run's
+// number: nothing to read, a row outside the sheet, a cell the run refuses.
+TEST(CheckRun, JudgesTheRowsOrStopsWithTheRunsFailure) {
+  TempDir dir;
+  testing::MinimalWorkbook parts;
+  parts.sheetData =
+      "<row r=\"2\"><c r=\"BE2\" t=\"inlineStr\"><is><t>&lt;0.01</t></is></c></row>"
+      "<row r=\"3\"><c r=\"BE3\" t=\"e\"><v>#N/A</v></c></row>";
+  testing::minimalWorkbook(parts).save(dir / "vzorci.xlsx");
+  const struct {
+    std::filesystem::path workbook;
+    const char* rows;
+    std::size_t rowsJudged;
+    std::optional<FailureCode> failure;
+  } kCases[] = {
+      {dir / "vzorci.xlsx", "2", 1, std::nullopt},
+      {dir / "vzorci.xlsx", " 2 ", 1, std::nullopt},
+      {dir / "missing.xlsx", "2", 0, FailureCode::kWorkbookNotReadable},
+      {dir / "vzorci.xlsx", "0", 0, FailureCode::kCellOutOfRange},
+      {dir / "vzorci.xlsx", "abc", 0, FailureCode::kCellOutOfRange},
+      {dir / "vzorci.xlsx", "3", 0, FailureCode::kCellHoldsError},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.workbook.filename().string() + " " + c.rows);
+    const CheckOutcome outcome = checkWorkbook(c.workbook, c.rows, BelowLimit::kKeep);
+    EXPECT_EQ(outcome.rows.size(), c.rowsJudged);
+    ASSERT_EQ(outcome.failure.has_value(), c.failure.has_value());
+    if (c.failure) {
+      EXPECT_EQ(outcome.failure->code(), *c.failure);
+    }
+  }
+  const CheckOutcome row2 = checkWorkbook(dir / "vzorci.xlsx", "2", BelowLimit::kKeep);
+  ASSERT_EQ(row2.rows.size(), 1u);
+  EXPECT_EQ(row2.rows[0].row, 2);
+  ASSERT_EQ(row2.rows[0].findings.size(), 1u);
+  EXPECT_EQ(row2.rows[0].findings[0].cell, "BE2");
+  EXPECT_TRUE(checkWorkbook(dir / "vzorci.xlsx", "2", BelowLimit::kHalf).rows[0].findings.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "a check writes nothing";
+}
+
+}  // namespace
+}  // namespace quenbrax
