@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/conversion_run.h"
+#include "conversion/findings.h"
 #include "failure.h"
 #include "scripted_host.h"
 #include "xlsx_fixture.h"
@@ -107,6 +108,53 @@ TEST(ConversionRunList, OpenRangesAndRowsWithoutData) {
     EXPECT_EQ(host.count("noteEmptyRows"), c.emptyRowsNote.empty() ? 0 : 1);
     if (!host.progress.empty()) EXPECT_EQ(host.progress.back().second, c.rowsAsked);
   }
+}
+
+// Each row of a list is checked as it is written, under the prompt's choice; the rows with
+// findings are shown once the file is named. After a stop nothing is shown.
+TEST(ConversionRunList, TheRowsWrittenAreCheckedUnderTheChoice) {
+  const struct {
+    BelowLimit choice;
+    ListOutput output;
+    std::int64_t stopAfter;
+    std::vector<int> rowsWithFindings;
+  } kCases[] = {
+      {BelowLimit::kKeep, ListOutput::kOneFile, 0, {3, 5}},
+      {BelowLimit::kKeep, ListOutput::kFilePerRow, 0, {3, 5}},
+      {BelowLimit::kHalf, ListOutput::kOneFile, 0, {}},
+      {BelowLimit::kKeep, ListOutput::kOneFile, 3, {}},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    {
+      XlsxFixture fixture(dir / "vzorci.xlsx");
+      fixture.sheet("analize");
+      for (int row : {2, 3, 5}) fixture.text(row, 3, "S" + std::to_string(row));
+      fixture.text(3, 57, "<0.01").text(5, 68, "<3");
+      fixture.save();
+    }
+    ScriptedHost host(dir / "vzorci.xlsx", "2-5");
+    host.belowLimit = c.choice;
+    host.stopAfterRowsDone = c.stopAfter;
+    ConversionRun run(platformFileSystem(), c.output);
+    run.run(host);
+    EXPECT_FALSE(host.failure);
+    std::vector<int> rows;
+    for (const RowCheck& check : host.shownFindings) rows.push_back(check.row);
+    EXPECT_EQ(rows, c.rowsWithFindings);
+    EXPECT_EQ(host.count("showFindings"), c.rowsWithFindings.empty() ? 0 : 1);
+  }
+  // Half the limit is written for the list as for a single row.
+  TempDir dir;
+  {
+    XlsxFixture fixture(dir / "vzorci.xlsx");
+    fixture.sheet("analize").text(2, 3, "S2").text(2, 68, "<3").text(3, 3, "S3");
+    fixture.save();
+  }
+  ScriptedHost host(dir / "vzorci.xlsx", "2-3");
+  host.belowLimit = BelowLimit::kHalf;
+  ConversionRun().run(host);
+  EXPECT_NE(readFile(dir / "rows_2-3.phrq").find("\r\nMn 1.5 ug/l # <3\r\n"), std::string::npos);
 }
 
 TEST(ConversionRunList, ATakenFinalNameLeavesTheListUnderItsFirstName) {
