@@ -154,9 +154,16 @@ class CommandLineHost : public quenbrax::RunHost {
     progress_.end();
     std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
   }
-  void showFindings(const std::vector<quenbrax::RowCheck>& checks) override {
+  void showFindings(const std::vector<quenbrax::RowCheck>& checks,
+                    std::int64_t rowsNotShown) override {
     progress_.end();
     for (const quenbrax::RowCheck& check : checks) printFindings(check);
+    if (rowsNotShown > 0) {
+      std::fprintf(stderr,
+                   "Quenbrax: %lld more rows with findings are not shown; --check lists them "
+                   "all\n",
+                   static_cast<long long>(rowsNotShown));
+    }
   }
   void reportFailure(const quenbrax::Failure& failure) override {
     progress_.end();

@@ -30,11 +30,6 @@ std::string identifierOf(AnalysisWorkbook& workbook, int row) {
   return cell.isFilled() ? cell.text() : kNoIdentifier;
 }
 
-// Keeps a row's check when it found something.
-void keepFindings(RowCheck check, std::vector<RowCheck>& findings) {
-  if (!check.findings.empty()) findings.push_back(std::move(check));
-}
-
 // Tells the host, after each row of `rows`, how far the list has come.
 SolutionListProgress progressOf(RunHost& host, const RowList& rows) {
   const std::int64_t asked = rows.endsOpen() ? 0 : rows.rowCount();
@@ -61,6 +56,21 @@ std::string stoppedText(int rowsWritten, const std::optional<std::filesystem::pa
 }
 
 }  // namespace
+
+struct ConversionRun::FoundInRows {
+  std::vector<RowCheck> shown;
+  std::int64_t notShown = 0;
+
+  void keep(RowCheck check) {
+    if (check.findings.empty()) return;
+    if (shown.size() < kMostRowsWithFindingsShown) {
+      shown.push_back(std::move(check));
+    } else {
+      ++notShown;
+    }
+  }
+  void clear() { *this = FoundInRows(); }
+};
 
 void ConversionRun::convert(RunHost& host) {
   // Choose the workbook.
@@ -94,7 +104,7 @@ void ConversionRun::convert(RunHost& host) {
   // The host window in front of the workbook, then the row.
   host.bringToFront();
   const RowAnswer answer = host.askRow({kRowPromptTitle, kRowPromptText});
-  std::vector<RowCheck> findings;
+  FoundInRows findings;
   if (isRowListAnswer(answer.row)) {
     convertList(host, parseRowList(answer.row), answer.belowLimit, findings);
   } else {
@@ -105,7 +115,7 @@ void ConversionRun::convert(RunHost& host) {
     // read the cells the workbook already holds.
     FileLineSink sink(*output_);
     SolutionInputWriter::write(sink, *workbook_, row, answer.belowLimit);
-    keepFindings(checkRow(*workbook_, row, answer.belowLimit), findings);
+    findings.keep(checkRow(*workbook_, row, answer.belowLimit));
 
     // The identifier.
     const std::string identifier = identifierOf(*workbook_, row);
@@ -119,11 +129,11 @@ void ConversionRun::convert(RunHost& host) {
   }
 
   // What PHREEQC will make of the files, once they are there under their names.
-  if (!findings.empty()) host.showFindings(findings);
+  if (!findings.shown.empty()) host.showFindings(findings.shown, findings.notShown);
 }
 
 void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
-                                std::vector<RowCheck>& findings) {
+                                FoundInRows& findings) {
   if (listOutput_ == ListOutput::kFilePerRow) {
     convertEachRow(host, rows, belowLimit, findings);
     return;
@@ -132,7 +142,7 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
   SolutionListOptions options;
   options.belowLimit = belowLimit;
   options.progress = progressOf(host, rows);
-  options.written = [&](int row) { keepFindings(checkRow(*workbook_, row, belowLimit), findings); };
+  options.written = [&](int row) { findings.keep(checkRow(*workbook_, row, belowLimit)); };
   const SolutionListResult result = SolutionListWriter::write(sink, *workbook_, rows, options);
   giveBack(host);
   if (result.stopped) {
@@ -147,13 +157,13 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
 }
 
 void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
-                                   std::vector<RowCheck>& findings) {
+                                   FoundInRows& findings) {
   // Each row with data gets the file a single row's run leaves: created under the first name
   // (the first row's was created before the row was asked), written, closed and renamed.
   class EachRow : public RowVisitor {
    public:
     EachRow(ConversionRun& run, const SolutionListProgress& progress, BelowLimit belowLimit,
-            std::vector<RowCheck>& findings)
+            FoundInRows& findings)
         : run_(run), progress_(progress), belowLimit_(belowLimit), findings_(findings) {}
 
     bool dataRow(int row) override {
@@ -164,7 +174,7 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
       }
       FileLineSink sink(*run_.output_);
       SolutionInputWriter::write(sink, *run_.workbook_, row, belowLimit_);
-      keepFindings(checkRow(*run_.workbook_, row, belowLimit_), findings_);
+      findings_.keep(checkRow(*run_.workbook_, row, belowLimit_));
       const std::string identifier = identifierOf(*run_.workbook_, row);
       run_.output_->close();
       run_.output_.reset();
@@ -189,7 +199,7 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
     ConversionRun& run_;
     const SolutionListProgress& progress_;
     BelowLimit belowLimit_;
-    std::vector<RowCheck>& findings_;
+    FoundInRows& findings_;
     std::int64_t rowsDone_ = 0;
     int heldBy_ = 0;  // the row whose file kept the first name, 0 when none did
   };

@@ -54,12 +54,14 @@ class ConversionRun {
  private:
   // Everything from the file dialog to the rename; throws at the first failure.
   void convert(RunHost& host);
+  // The rows with findings, as many as are shown, and how many more there were.
+  struct FoundInRows;
   // After the answer, for a list: one file or a file per row. The rows with findings go into
   // `findings`.
   void convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
-                   std::vector<RowCheck>& findings);
+                   FoundInRows& findings);
   void convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
-                      std::vector<RowCheck>& findings);
+                      FoundInRows& findings);
   // Closes the held file, the output file and the workbook, and takes the workbook away.
   void giveBack(RunHost& host);
   // Renames the output file, never replacing; true when it was renamed.

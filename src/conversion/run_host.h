@@ -38,6 +38,10 @@ struct RowAnswer {
   BelowLimit belowLimit = BelowLimit::kKeep;
 };
 
+// The most rows with findings a run keeps to show: a list of many rows keeps no more in memory,
+// and a person reads no more in one message; `quenbrax-convert --check` lists them all.
+inline constexpr std::size_t kMostRowsWithFindingsShown = 100;
+
 class RunHost {
  public:
   virtual ~RunHost() = default;
@@ -63,10 +67,11 @@ class RunHost {
   virtual void noteEmptyRows(const std::string& text) = 0;
   // After the user stopped a list: what was kept, in words; returns when the user has read it.
   virtual void reportStopped(const std::string& text) = 0;
-  // What the checks found in the rows written (only rows with findings), once the output is
+  // What the checks found in the rows written (only rows with findings, at most
+  // kMostRowsWithFindingsShown of them; `rowsNotShown` more had findings too), once the output is
   // written and named and before the program ends. Never called when nothing was found. Findings
   // are no failure: the run goes on to its end as after any success.
-  virtual void showFindings(const std::vector<RowCheck>& checks) = 0;
+  virtual void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) = 0;
   // The one failure report: modal, titled "Quenbrax", with the number and the description;
   // returns when the user has dismissed it.
   virtual void reportFailure(const Failure& failure) = 0;

@@ -38,7 +38,7 @@ QString failureMessage(const Failure& failure) {
       .arg(QString::fromStdString(failure.description()));
 }
 
-QString findingsMessage(const std::vector<RowCheck>& checks) {
+QString findingsMessage(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) {
   QString text = QStringLiteral(
       "Datoteka je zapisana. Tako bo PHREEQC ravnal z nekaterimi vrednostmi / The file is "
       "written. This is what PHREEQC will do with some of its values:\n");
@@ -52,6 +52,12 @@ QString findingsMessage(const std::vector<RowCheck>& checks) {
     for (const Finding& finding : check.findings) {
       text += QString::fromStdString(describe(finding)) + QLatin1Char('\n');
     }
+  }
+  if (rowsNotShown > 0) {
+    text += QStringLiteral(
+                "\n%1 vrstic z ugotovitvami ni prikazanih / %1 more rows with findings are not "
+                "shown; quenbrax-convert --check lists them all.\n")
+                .arg(rowsNotShown);
   }
   return text;
 }
@@ -119,7 +125,7 @@ RowAnswer QtRunHost::askRow(const RowPrompt& prompt) {
   return {dialog.textValue().toStdString(), dialog.belowLimit()};
 }
 
-void QtRunHost::showFindings(const std::vector<RowCheck>& checks) {
+void QtRunHost::showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) {
   QDialog dialog(&window_);
   dialog.setObjectName(QStringLiteral("findings"));
   dialog.setModal(true);
@@ -129,7 +135,7 @@ void QtRunHost::showFindings(const std::vector<RowCheck>& checks) {
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Plain text: the findings quote cell texts, which must never be taken for markup.
-  text->setPlainText(findingsMessage(checks));
+  text->setPlainText(findingsMessage(checks, rowsNotShown));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   auto* layout = new QVBoxLayout(&dialog);

@@ -37,7 +37,7 @@ QString failureMessage(const Failure& failure);
 
 // The findings message's text: a line that says the file is written, then for each row a heading
 // (with its ion balance when it has one) and one line per finding.
-QString findingsMessage(const std::vector<RowCheck>& checks);
+QString findingsMessage(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown = 0);
 
 // Leaves the application's event loop with `exitStatus` (QCoreApplication::exit).
 void exitEventLoop(int exitStatus);
@@ -81,7 +81,7 @@ class QtRunHost : public RunHost {
   void reportStopped(const std::string& text) override;
   // One modal message titled "Quenbrax" with the findings in a scrollable text (findingsMessage)
   // and an OK button; returns when the user has dismissed it.
-  void showFindings(const std::vector<RowCheck>& checks) override;
+  void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) override;
   // QMessageBox, modal, titled "Quenbrax"; returns when the user has dismissed it.
   void reportFailure(const Failure& failure) override;
   // Takes the preview away, closes the main window and ends the program: kExitAfterFailure

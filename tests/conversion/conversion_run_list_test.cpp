@@ -144,6 +144,25 @@ TEST(ConversionRunList, TheRowsWrittenAreCheckedUnderTheChoice) {
     EXPECT_EQ(rows, c.rowsWithFindings);
     EXPECT_EQ(host.count("showFindings"), c.rowsWithFindings.empty() ? 0 : 1);
   }
+  // Of many rows with findings the first kMostRowsWithFindingsShown are kept to show, and the
+  // rest counted: what the run holds does not grow with the list.
+  {
+    TempDir many;
+    {
+      XlsxFixture fixture(many / "vzorci.xlsx");
+      fixture.sheet("analize");
+      for (int row = 2; row <= 104; ++row) fixture.text(row, 68, "<3");
+      fixture.save();
+    }
+    ScriptedHost host(many / "vzorci.xlsx", "2-");
+    ConversionRun().run(host);
+    EXPECT_FALSE(host.failure);
+    ASSERT_EQ(host.shownFindings.size(), kMostRowsWithFindingsShown);
+    EXPECT_EQ(host.shownFindings.front().row, 2);
+    EXPECT_EQ(host.shownFindings.back().row, 101);
+    EXPECT_EQ(host.findingsNotShown, 3);
+  }
+
   // Half the limit is written for the list as for a single row.
   TempDir dir;
   {

@@ -45,8 +45,9 @@ class ScriptedHost : public RunHost {
     if (throwAtPrompt) throwAtPrompt();
     return {rowAnswer_, belowLimit};
   }
-  void showFindings(const std::vector<RowCheck>& checks) override {
+  void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) override {
     calls.push_back("showFindings");
+    findingsNotShown = rowsNotShown;
     shownFindings = checks;
   }
   bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
@@ -96,6 +97,7 @@ class ScriptedHost : public RunHost {
   std::string emptyRowsNote;
   std::string stoppedReport;
   std::vector<RowCheck> shownFindings;
+  std::int64_t findingsNotShown = 0;
 
  private:
   std::filesystem::path workbook_;

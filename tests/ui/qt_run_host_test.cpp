@@ -254,6 +254,9 @@ TEST(QtRunHostTest, FindingsMessageNamesEachRowWithItsBalanceAndFindings) {
                            "\nVrstica 7 / Row 7, ionska bilanca / ion balance -6.50 %:\n"
                            "M7 \"7,4\": reads 7; dot\n"
                            "BA7:DN7 \"-6.50 %\": beyond; check\n"));
+  EXPECT_TRUE(findingsMessage(checks, 3).endsWith(
+      QStringLiteral("\n3 vrstic z ugotovitvami ni prikazanih / 3 more rows with findings are "
+                     "not shown; quenbrax-convert --check lists them all.\n")));
 }
 
 TEST_F(QtRunHostDialogTest, FindingsAreShownInOneScrollableModalMessage) {
@@ -276,7 +279,7 @@ TEST_F(QtRunHostDialogTest, FindingsAreShownInOneScrollableModalMessage) {
     ASSERT_NE(buttons, nullptr);
     buttons->button(QDialogButtonBox::Ok)->click();
   });
-  host_.showFindings(checks);
+  host_.showFindings(checks, 0);
   EXPECT_TRUE(seen.modal);
   EXPECT_EQ(seen.title, QStringLiteral("Quenbrax"));
   EXPECT_EQ(seen.text, findingsMessage(checks)) << "the cell text is shown as it is, no markup";
