@@ -6,6 +6,11 @@
 #   convert  press the button, type the workbook's name into the file dialog, type 12 into the
 #            row prompt; the output ID_V-7-row_12.phrq is left next to the workbook, with the
 #            same bytes as quenbrax-convert writes for that row, and the program exits with 0.
+#   path     Return on the main window presses the button; the keyboard then follows the pointer
+#            (the X focus on the root window, the pointer on the file dialog), as on a display
+#            without a window manager; type the workbook's absolute path into the file dialog,
+#            which shows the workbook's folder, and Return: the row prompt comes; type 12; the
+#            same output as in convert is left, and the program exits with 0.
 #   cancel   press the button, Escape in the file dialog; the failure report appears, Return
 #            dismisses it, the program exits with 1 and no file is left.
 #   close    close the window before pressing the button; the program exits with 0 and no file
@@ -183,6 +188,31 @@ case "$case_name" in
     # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
     # has the keyboard without help.
     find_window '^vzorci\.xlsx: analize$' >/dev/null || fail "the workbook preview is not shown"
+    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+      fail "the row prompt did not get the keyboard"
+    xdotool type --delay 20 "12"
+    xdotool key Return
+    expect_exit_status 0
+    expect_row_12_output
+    ;;
+  path)
+    focus_window "$main" || fail "the main window did not take the keyboard"
+    xdotool key Return
+    dialog=$(await_window '.' "$main") || fail "Return on the main window showed no file dialog"
+    # The keys reach the dialog, which does not have the focus: Qt's own dialog then keeps every
+    # folder along the typed path selected in its view. (The dialog takes the focus once shown;
+    # that is awaited first, so that it cannot take it back.)
+    focus_window "$dialog" || fail "the file dialog did not take the keyboard"
+    xdotool mousemove --window "$dialog" 10 10
+    root=$(($(xwininfo -root | awk '/Window id:/ { print $4 }')))
+    focus_window "$root" || fail "the root window did not take the keyboard"
+    # Qt lets a window lose the focus only some 400 ms after the X server took it away, in case
+    # it comes straight back; nothing outside the program shows when it has.
+    sleep 1
+    xdotool type --delay 20 "$folder/vzorci.xlsx"
+    xdotool key Return
+    prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
+      fail "Return after the typed path did not accept it: the row prompt did not appear"
     wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
