@@ -12,12 +12,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 #include <utility>
 
 #include "conversion/conversion_run.h"
 #include "conversion/file_system.h"
 #include "ui/main_window.h"
+#include "ui/preview_placement.h"
 #include "ui/workbook_preview.h"
 
 namespace quenbrax {
@@ -104,6 +106,23 @@ class TypedPathOnReturn : public QObject {
   QString accepted_;
 };
 
+// Puts the preview beside the main window, clear of the row prompt (see previewGeometry). Neither
+// the preview's frame nor the prompt is known before it is shown: both are taken to have the main
+// window's frame margins, and the prompt the size Qt gives a text prompt with the run's texts.
+void placePreview(const QWidget& mainWindow, QWidget& preview) {
+  const QScreen* screen = mainWindow.screen();
+  if (screen == nullptr) return;
+  const QRect mainFrame = mainWindow.frameGeometry();
+  const QSize margins = mainFrame.size() - mainWindow.size();
+  QInputDialog prompt;
+  prompt.setWindowTitle(QString::fromUtf8(kRowPromptTitle));
+  prompt.setLabelText(QString::fromUtf8(kRowPromptText));
+  const QRect frame = previewGeometry(screen->availableGeometry(), mainFrame,
+                                      preview.size() + margins, prompt.sizeHint() + margins);
+  preview.resize(frame.size() - margins);
+  preview.move(frame.topLeft());
+}
+
 }  // namespace
 
 QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end, std::filesystem::path givenWorkbook)
@@ -129,6 +148,7 @@ std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request
 void QtRunHost::showWorkbook(SheetView& sheet) {
   preview_.reset();
   preview_ = std::make_unique<WorkbookPreview>(sheet);
+  placePreview(window_, *preview_);
   preview_->show();
 }
 

@@ -3,8 +3,8 @@
 # as a person would drive it.
 #   end_to_end_test.sh CASE QUENBRAX WRITE_WORKBOOK QUENBRAX_CONVERT [X_CLOSE_WINDOW]
 # CASE:
-#   convert  press the button, type the workbook's name into the file dialog, type 12 into the
-#            row prompt; the output ID_V-7-row_12.phrq is left next to the workbook, with the
+#   convert  press the button, type the workbook's name into the file dialog; the preview is
+#            shown clear of the row prompt; type 12 into the row prompt; the output ID_V-7-row_12.phrq is left next to the workbook, with the
 #            same bytes as quenbrax-convert writes for that row, and the program exits with 0.
 #   path     Return on the main window presses the button; the keyboard then follows the pointer
 #            (the X focus on the root window, the pointer on the file dialog), as on a display
@@ -112,6 +112,21 @@ focus_window() {
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
+# A window's place on the screen: "X Y WIDTH HEIGHT".
+window_rect() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Whether two rectangles "X Y WIDTH HEIGHT" share a pixel.
+rects_intersect() {
+  local ax ay aw ah bx by bw bh
+  read -r ax ay aw ah <<<"$1"
+  read -r bx by bw bh <<<"$2"
+  ((ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah))
+}
+
 # Waits for the program to exit and checks its exit status.
 expect_exit_status() {
   wait_until program_ended || fail "the program did not exit within ${kWaitSeconds} s"
@@ -187,9 +202,18 @@ case "$case_name" in
       fail "the row prompt did not appear"
     # The preview of the sheet is shown while the row is asked, and the prompt, in front of it,
     # has the keyboard without help.
-    find_window '^vzorci\.xlsx: analize$' >/dev/null || fail "the workbook preview is not shown"
+    preview=$(find_window '^vzorci\.xlsx: analize$') || fail "the workbook preview is not shown"
     wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
       fail "the row prompt did not get the keyboard"
+    # The preview leaves the prompt clear. The 1024 x 768 screen has no room for it beside the
+    # main window, which is at the top left: it covers the least of the main window in the
+    # bottom right corner.
+    preview_rect=$(window_rect "$preview")
+    rects_intersect "$preview_rect" "$(window_rect "$prompt")" &&
+      fail "the preview ($preview_rect) covers the row prompt ($(window_rect "$prompt"))"
+    read -r px py pw ph <<<"$preview_rect"
+    ((px + pw == 1024 && py + ph == 768)) ||
+      fail "the preview ($preview_rect) is not in the screen's bottom right corner"
     xdotool type --delay 20 "12"
     xdotool key Return
     expect_exit_status 0
