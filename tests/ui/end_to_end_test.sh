@@ -4,8 +4,9 @@
 #   end_to_end_test.sh CASE QUENBRAX WRITE_WORKBOOK QUENBRAX_CONVERT [X_CLOSE_WINDOW]
 # CASE:
 #   convert  press the button, type the workbook's name into the file dialog; the preview is
-#            shown clear of the row prompt; type 12 into the row prompt; the output ID_V-7-row_12.phrq is left next to the workbook, with the
-#            same bytes as quenbrax-convert writes for that row, and the program exits with 0.
+#            shown clear of the row prompt; type 12 into the row prompt; the output
+#            ID_V-7-row_12.phrq is left next to the workbook, with the same bytes as
+#            quenbrax-convert writes for that row, and the program exits with 0.
 #   path     Return on the main window presses the button; the keyboard then follows the pointer
 #            (the X focus on the root window, the pointer on the file dialog), as on a display
 #            without a window manager; type the workbook's absolute path into the file dialog,
@@ -230,8 +231,8 @@ case "$case_name" in
     xdotool mousemove --window "$dialog" 10 10
     root=$(($(xwininfo -root | awk '/Window id:/ { print $4 }')))
     focus_window "$root" || fail "the root window did not take the keyboard"
-    # Qt lets a window lose the focus only some 400 ms after the X server took it away, in case
-    # it comes straight back; nothing outside the program shows when it has.
+    # Qt lets a window lose the focus only a moment after the X server took it away (in case it
+    # comes straight back), and nothing outside the program shows when it has: the keys wait.
     sleep 1
     xdotool type --delay 20 "$folder/vzorci.xlsx"
     xdotool key Return
