@@ -12,6 +12,7 @@
 
 #include "ui/main_window.h"
 #include "ui/qt_run_host.h"
+#include "ui/qt_translations.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
   // Dates in the output are written in the user's short date form (LC_TIME). QApplication sets
   // the locale from the environment on Unix already; this states it for every platform.
   std::setlocale(LC_ALL, "");
+  // Qt's own dialog texts (Open, Cancel, "Look in:") in the user's language, as far as Qt's
+  // catalogs go; the window's texts are bilingual and stay as they are.
+  quenbrax::installQtTranslations(app);
   QApplication::setApplicationName(QStringLiteral("Quenbrax"));
   QApplication::setApplicationVersion(QStringLiteral(QUENBRAX_VERSION));
   QApplication::setWindowIcon(quenbrax::programIcon());

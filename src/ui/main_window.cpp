@@ -126,7 +126,16 @@ MainWindow::MainWindow(LoadAction onLoad, QWidget* parent)
   cmdLoad_->setGeometry(kButtonGeometry);
   cmdLoad_->setFocusPolicy(Qt::StrongFocus);
   cmdLoad_->setFocus();
+  makeLoadButtonDefault();
   connect(cmdLoad_, &QPushButton::clicked, this, &MainWindow::loadPressed);
+}
+
+void MainWindow::makeLoadButtonDefault() {
+  // Outside a dialog a button is no default of its own accord. A default one takes Return and
+  // Enter when it has the focus, which it always has (it is the only control that takes it), and
+  // Qt's styles draw it marked from the start, where a plain button shows its focus only once the
+  // keyboard has moved it there.
+  cmdLoad_->setDefault(true);
 }
 
 MainWindow::~MainWindow() = default;

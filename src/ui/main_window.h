@@ -38,6 +38,8 @@ class MainWindow : public QWidget {
  private:
   // A press of the button: starts the one run of this program start; later presses do nothing.
   void loadPressed();
+  // Makes the button the window's default: Return and Enter press it, and it is drawn so.
+  void makeLoadButtonDefault();
 
   LoadAction onLoad_;
   bool runStarted_ = false;

@@ -1,14 +1,21 @@
 #include "ui/qt_run_host.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +25,7 @@
 #include "conversion/conversion_run.h"
 #include "conversion/file_system.h"
 #include "ui/main_window.h"
+#include "ui/preview_placement.h"
 #include "ui/row_prompt_dialog.h"
 #include "ui/workbook_preview.h"
 
@@ -71,6 +79,85 @@ namespace {
 constexpr int kProgressAfterMs = 500;
 constexpr int kProgressStepMs = 50;
 
+// Return in the file name field of Qt's own file dialog answers with the path typed there when it
+// names an existing file, whatever the dialog's view shows.
+//
+// The dialog takes its answer from the selection of its view, not from the field: each text typed
+// selects the item it names (every folder along an absolute path, then the file), and items that
+// an earlier text selected are deselected again only while the field has the keyboard focus. Where
+// the keys reach the dialog without giving it the focus (an X display whose keyboard follows the
+// pointer, as it does without a window manager), the folders along the path stay selected; the
+// dialog then also replaces the text with the selected file's bare name, its Open button goes by
+// the first folder, and Return enters that folder instead of opening the file.
+class TypedPathOnReturn : public QObject {
+ public:
+  explicit TypedPathOnReturn(QFileDialog& dialog)
+      : dialog_(dialog), field_(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    // A platform's native dialog has no such field, and answers on its own.
+    if (field_ == nullptr) return;
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { typed_ = text; });
+    // Installed after the completer's, so this filter sees the keys first: those typed into the
+    // field, and those that reach the completer's list of names while it is shown (it hands them
+    // to the field past the field's filters).
+    field_->installEventFilter(this);
+    if (QCompleter* completer = field_->completer()) {
+      popup_ = completer->popup();
+      popup_->installEventFilter(this);
+    }
+  }
+
+  // The path that Return accepted; empty when the dialog was answered otherwise.
+  const QString& accepted() const { return accepted_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if ((watched != field_ && watched != popup_) || event->type() != QEvent::KeyPress) {
+      return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    const QFileInfo typed(QDir(dialog_.directory()).absoluteFilePath(typedText()));
+    if (!typed.isFile()) return false;  // folders, new names and the rest: the dialog's own way
+    accepted_ = typed.absoluteFilePath();
+    if (popup_ != nullptr) popup_->hide();
+    static_cast<QDialog&>(dialog_).done(QDialog::Accepted);  // QFileDialog::done is protected
+    return true;
+  }
+
+ private:
+  // What the user typed, unless the text has been changed since in another way than the dialog's
+  // replacing it with the bare file name.
+  QString typedText() const {
+    const QString text = field_->text();
+    if (!typed_.isEmpty() && (text == typed_ || text == QFileInfo(typed_).fileName())) {
+      return typed_;
+    }
+    return text;
+  }
+
+  QFileDialog& dialog_;
+  QLineEdit* field_;
+  QAbstractItemView* popup_ = nullptr;
+  QString typed_;
+  QString accepted_;
+};
+
+// Puts the preview beside the main window, clear of the row prompt (see previewGeometry). Neither
+// the preview's frame nor the prompt is known before it is shown: both are taken to have the main
+// window's frame margins, and the prompt the size Qt gives the row prompt with the run's texts.
+void placePreview(const QWidget& mainWindow, QWidget& preview) {
+  const QScreen* screen = mainWindow.screen();
+  if (screen == nullptr) return;
+  const QRect mainFrame = mainWindow.frameGeometry();
+  const QSize margins = mainFrame.size() - mainWindow.size();
+  const RowPromptDialog prompt(nullptr, QString::fromUtf8(kRowPromptTitle),
+                               QString::fromUtf8(kRowPromptText), BelowLimit::kKeep);
+  const QRect frame = previewGeometry(screen->availableGeometry(), mainFrame,
+                                      preview.size() + margins, prompt.sizeHint() + margins);
+  preview.resize(frame.size() - margins);
+  preview.move(frame.topLeft());
+}
+
 }  // namespace
 
 QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end, std::filesystem::path givenWorkbook)
@@ -85,7 +172,9 @@ std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request
                      fileDialogFilter(request));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
+  const TypedPathOnReturn typedPath(dialog);
   if (dialog.exec() != QDialog::Accepted) return {};
+  if (!typedPath.accepted().isEmpty()) return qStringToPath(typedPath.accepted());
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
   return qStringToPath(chosen.front());
@@ -94,6 +183,7 @@ std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request
 void QtRunHost::showWorkbook(SheetView& sheet) {
   preview_.reset();
   preview_ = std::make_unique<WorkbookPreview>(sheet);
+  placePreview(window_, *preview_);
   preview_->show();
 }
 

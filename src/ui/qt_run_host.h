@@ -56,11 +56,13 @@ class QtRunHost : public RunHost {
   QtRunHost& operator=(const QtRunHost&) = delete;
 
   // The given workbook when there is one. Otherwise QFileDialog, modal, in request.initialFolder
-  // with the one filter and the default title. A typed name of a file that does not exist is
-  // accepted; the run refuses it. Empty after Cancel.
+  // with the one filter and the default title. Return on a typed path that names an existing
+  // file answers with that path, whatever the dialog's view shows. A typed name of a file that
+  // does not exist is accepted; the run refuses it. Empty after Cancel.
   std::filesystem::path chooseWorkbook(const FileDialogRequest& request) override;
-  // Shows the preview of the run's sheet, without taking the focus; what the sheet's view could
-  // not read is left out of it (see WorkbookPreview).
+  // Shows the preview of the run's sheet, without taking the focus, beside the main window and
+  // clear of the row prompt (see previewGeometry); what the sheet's view could not read is left
+  // out of it (see WorkbookPreview).
   void showWorkbook(SheetView& sheet) override;
   void hideWorkbook() override;
   // Shows, raises and activates the main window, in front of the preview.

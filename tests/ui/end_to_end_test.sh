@@ -3,9 +3,15 @@
 # as a person would drive it.
 #   end_to_end_test.sh CASE QUENBRAX WRITE_WORKBOOK QUENBRAX_CONVERT [X_CLOSE_WINDOW]
 # CASE:
-#   convert  press the button, type the workbook's name into the file dialog, type 12 into the
-#            row prompt; the output ID_V-7-row_12.phrq is left next to the workbook, with the
-#            same bytes as quenbrax-convert writes for that row, and the program exits with 0.
+#   convert  press the button, type the workbook's name into the file dialog; the preview is
+#            shown clear of the row prompt; type 12 into the row prompt; the output
+#            ID_V-7-row_12.phrq is left next to the workbook, with the same bytes as
+#            quenbrax-convert writes for that row, and the program exits with 0.
+#   path     Return on the main window presses the button; the keyboard then follows the pointer
+#            (the X focus on the root window, the pointer on the file dialog), as on a display
+#            without a window manager; type the workbook's absolute path into the file dialog,
+#            which shows the workbook's folder, and Return: the row prompt comes; type 12; the
+#            same output as in convert is left, and the program exits with 0.
 #   cancel   press the button, Escape in the file dialog; the failure report appears, Return
 #            dismisses it, the program exits with 1 and no file is left.
 #   close    close the window before pressing the button; the program exits with 0 and no file
@@ -117,6 +123,21 @@ focus_window() {
 }
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+# A window's place on the screen: "X Y WIDTH HEIGHT".
+window_rect() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Whether two rectangles "X Y WIDTH HEIGHT" share a pixel.
+rects_intersect() {
+  local ax ay aw ah bx by bw bh
+  read -r ax ay aw ah <<<"$1"
+  read -r bx by bw bh <<<"$2"
+  ((ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah))
+}
 
 # Waits for the program to exit and checks its exit status.
 expect_exit_status() {
@@ -264,6 +285,40 @@ case "$case_name" in
     ;;
   convert)
     choose_workbook_until_the_prompt
+    # The preview leaves the prompt clear. The 1024 x 768 screen has no room for it beside the
+    # main window, which is at the top left: it covers the least of the main window in the
+    # bottom right corner.
+    preview_rect=$(window_rect "$preview")
+    rects_intersect "$preview_rect" "$(window_rect "$prompt")" &&
+      fail "the preview ($preview_rect) covers the row prompt ($(window_rect "$prompt"))"
+    read -r px py pw ph <<<"$preview_rect"
+    ((px + pw == 1024 && py + ph == 768)) ||
+      fail "the preview ($preview_rect) is not in the screen's bottom right corner"
+    xdotool type --delay 20 "12"
+    xdotool key Return
+    expect_exit_status 0
+    expect_row_12_output
+    ;;
+  path)
+    focus_window "$main" || fail "the main window did not take the keyboard"
+    xdotool key Return
+    dialog=$(await_window '.' "$main") || fail "Return on the main window showed no file dialog"
+    # The keys reach the dialog, which does not have the focus: Qt's own dialog then keeps every
+    # folder along the typed path selected in its view. (The dialog takes the focus once shown;
+    # that is awaited first, so that it cannot take it back.)
+    focus_window "$dialog" || fail "the file dialog did not take the keyboard"
+    xdotool mousemove --window "$dialog" 10 10
+    root=$(($(xwininfo -root | awk '/Window id:/ { print $4 }')))
+    focus_window "$root" || fail "the root window did not take the keyboard"
+    # Qt lets a window lose the focus only a moment after the X server took it away (in case it
+    # comes straight back), and nothing outside the program shows when it has: the keys wait.
+    sleep 1
+    xdotool type --delay 20 "$folder/vzorci.xlsx"
+    xdotool key Return
+    prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
+      fail "Return after the typed path did not accept it: the row prompt did not appear"
+    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+      fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
     expect_exit_status 0

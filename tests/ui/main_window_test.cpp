@@ -7,10 +7,14 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolTip>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,18 +232,51 @@ TEST(MainWindowTest, OnlyTheButtonTakesTheFocusAndHasItWhenTheWindowOpens) {
   EXPECT_EQ(QApplication::focusWidget(), button);
 }
 
-// How the user can press the button.
-enum class Press { kMouseClick, kSpaceOnFocusedButton };
+// The button is the window's default, and it shows its focus from the start as it does once Tab
+// has moved the focus to it (Qt's styles draw the focus only after the keyboard moved it), in
+// each of Qt's own styles.
+TEST(MainWindowTest, TheButtonIsTheDefaultAndShowsItsFocusFromTheStart) {
+  for (const QString& key : QStyleFactory::keys()) {
+    SCOPED_TRACE(key.toStdString());
+    const std::unique_ptr<QStyle> style(QStyleFactory::create(key));
+    MainWindow window(nullptr);
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("cmdLoad"));
+    ASSERT_NE(button, nullptr);
+    button->setStyle(style.get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(button->isDefault());
+    ASSERT_TRUE(button->hasFocus());
+    const QImage atStart = button->grab().toImage();
+    button->clearFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_TRUE(button->grab().toImage() == atStart) << "the focus is drawn only after Tab";
+  }
+}
+
+// How the user can press the button. Return and Enter are typed into the window as the window
+// system delivers them, to whatever has the focus.
+enum class Press { kMouseClick, kSpaceOnFocusedButton, kReturnOnWindow, kEnterOnWindow };
 
 class MainWindowPressTest : public ::testing::TestWithParam<Press> {
  protected:
   static void press(MainWindow& window) {
     auto* button = window.findChild<QPushButton*>(QStringLiteral("cmdLoad"));
     ASSERT_NE(button, nullptr);
-    if (GetParam() == Press::kMouseClick) {
-      QTest::mouseClick(button, Qt::LeftButton);
-    } else {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    switch (GetParam()) {
+      case Press::kMouseClick:
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+      case Press::kSpaceOnFocusedButton:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        break;
+      case Press::kReturnOnWindow:
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        break;
+      case Press::kEnterOnWindow:
+        QTest::keyClick(window.windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+        break;
     }
   }
 };
@@ -258,7 +295,8 @@ TEST_P(MainWindowPressTest, PressHandsTheWindowToTheLoadActionOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, MainWindowPressTest,
-                         ::testing::Values(Press::kMouseClick, Press::kSpaceOnFocusedButton));
+                         ::testing::Values(Press::kMouseClick, Press::kSpaceOnFocusedButton,
+                                           Press::kReturnOnWindow, Press::kEnterOnWindow));
 
 TEST(MainWindowTest, ClosingBeforeThePressRunsNothing) {
   int calls = 0;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -107,6 +108,66 @@ TEST_F(QtRunHostDialogTest, FileDialogOpensInTheCurrentFolderWithTheOneFilter) {
   EXPECT_EQ(seen.title, QFileDialog(nullptr, QString()).windowTitle());
   // A name that does not exist yet is handed on; the run refuses it in its own step.
   EXPECT_EQ(path, qStringToPath(chosen));
+}
+
+// A path typed into the file name field and Return answer the dialog when the path names an
+// existing file, whatever the dialog's view shows. Where the keys reach the dialog without giving
+// its field the focus (an X display whose keyboard follows the pointer), the view keeps every
+// folder along a typed absolute path selected, and Qt's own Return would enter the first of them.
+TEST_F(QtRunHostDialogTest, ReturnAcceptsATypedPathOfAnExistingFile) {
+  testing::TempDir dir;
+  const std::filesystem::path shown = dir / "vzorci";
+  const std::filesystem::path other = dir / "drugi";
+  std::filesystem::create_directories(shown);
+  std::filesystem::create_directories(other);
+  for (const std::filesystem::path& file : {shown / "vzorci.xlsx", other / "izviri.xlsx"}) {
+    testing::XlsxFixture(file).sheet("analize").text(1, 1, "Skupina").save();
+  }
+  const struct {
+    const char* what;
+    QString typed;
+    bool fieldHasFocus;
+    std::filesystem::path answer;
+  } kCases[] = {
+      {"absolute, in the folder shown", pathToQString(shown / "vzorci.xlsx"), true,
+       shown / "vzorci.xlsx"},
+      {"absolute, in the folder shown, field without the focus",
+       pathToQString(shown / "vzorci.xlsx"), false, shown / "vzorci.xlsx"},
+      {"absolute, in another folder, field without the focus", pathToQString(other / "izviri.xlsx"),
+       false, other / "izviri.xlsx"},
+      {"a name in the folder shown, field without the focus", QStringLiteral("vzorci.xlsx"), false,
+       shown / "vzorci.xlsx"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    bool stayedOpen = false;
+    answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
+      auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (field == nullptr) {
+        ADD_FAILURE() << "the dialog has no file name field";
+        dialog.reject();
+        return;
+      }
+      if (c.fieldHasFocus) {
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
+        EXPECT_TRUE(field->hasFocus());
+      } else {
+        field->clearFocus();
+      }
+      QTest::keyClicks(field, c.typed);
+      QTest::keyClick(field, Qt::Key_Return);
+      if (dialog.isVisible()) {
+        stayedOpen = true;
+        dialog.reject();
+      }
+    });
+    const std::filesystem::path path =
+        host_.chooseWorkbook({shown, kFileDialogFilterDescription, kFileDialogFilterPattern});
+    EXPECT_FALSE(stayedOpen) << "Return did not answer the dialog";
+    EXPECT_EQ(path, c.answer);
+  }
 }
 
 TEST_F(QtRunHostDialogTest, FileDialogCancelGivesTheEmptyPath) {
