@@ -1,7 +1,7 @@
-// Measures, in one run, what converting one row costs on each benchmark workbook and sets it
-// beside the physical limit: inflating the sheet part with zlib. Prints a table of medians and
-// ratios and the peak resident memory of the real quenbrax-convert program. Asserts nothing about
-// time; the figures are for people to read.
+// Measures, in one run, what converting one row, and the list of all rows, costs on each
+// benchmark workbook and sets it beside the physical limit: inflating the sheet part with zlib.
+// Prints a table of medians and ratios and the peak resident memory of the real quenbrax-convert
+// program. Asserts nothing about time; the figures are for people to read.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +21,9 @@
 #include "bench_workbooks.h"
 #include "child_process.h"
 #include "conversion/line_sink.h"
+#include "conversion/row_list.h"
 #include "conversion/solution_input_writer.h"
+#include "conversion/solution_list_writer.h"
 #include "sheet_inflate.h"
 #include "workbook/analysis_workbook.h"
 
@@ -61,7 +63,7 @@ struct Options {
 struct Row {
   const BenchWorkbookShape* shape = nullptr;
   double sizeMB = 0;
-  std::optional<double> earlyMs, lastMs, inflateEarlyMs, inflateSheetMs, inflateStringsMs;
+  std::optional<double> earlyMs, lastMs, allMs, inflateEarlyMs, inflateSheetMs, inflateStringsMs;
   std::optional<double> peakMB;
   bool contentOk = true;
   std::vector<std::string> notes;
@@ -97,6 +99,23 @@ void convertRow(const fs::path& path, const BenchWorkbookShape& shape, int row, 
     result.contentOk = false;
     result.notes.push_back("row " + std::to_string(row) + ": identifier line \"" + sink.idLine() +
                            "\", expected \"" + expected + "\"");
+  }
+}
+
+// Converts the list of every analysis row, "2-", in-process as a run does, and checks that every
+// row was written and the last one is the model's.
+void convertAllRows(const fs::path& path, const BenchWorkbookShape& shape, Row& result) {
+  auto workbook = quenbrax::AnalysisWorkbook::open(path);
+  DiscardingSink sink;
+  const quenbrax::SolutionListResult written =
+      quenbrax::SolutionListWriter::write(sink, workbook, quenbrax::RowList::of({}, 2));
+  workbook.close();
+  const std::string expected =
+      "# ID: " + quenbrax::bench::benchCell(shape, shape.lastRow(), 3).rawText() + " ";
+  if (written.rowsWritten != shape.dataRows || sink.idLine() != expected) {
+    result.contentOk = false;
+    result.notes.push_back("all rows: " + std::to_string(written.rowsWritten) +
+                           " written, last identifier line \"" + sink.idLine() + "\"");
   }
 }
 
@@ -184,6 +203,15 @@ void measureTimes(const Options& options, const fs::path& path, Row& result) {
       workbook.close();
     });
   });
+  attempt(result, "convert all rows", [&] {
+    convertAllRows(path, shape, result);
+    result.allMs = medianMs(options.runs, [&] {
+      auto workbook = quenbrax::AnalysisWorkbook::open(path);
+      DiscardingSink sink;
+      quenbrax::SolutionListWriter::write(sink, workbook, quenbrax::RowList::of({}, 2));
+      workbook.close();
+    });
+  });
 }
 
 std::string cell(const std::optional<double>& value, const char* format) {
@@ -199,22 +227,24 @@ std::optional<double> ratio(const std::optional<double>& a, const std::optional<
 }
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("\n%-22s %7s %8s %10s %10s %10s %10s %10s %8s %9s %8s %5s\n", "workbook", "rows",
-              "size MB", "row12 ms", "last ms", "infl12 ms", "inflall ms", "sst ms", "r12/1k",
-              "last/infl", "peak MB", "ok");
+  std::printf("\n%-22s %7s %8s %10s %10s %10s %10s %10s %10s %8s %9s %8s %8s %5s\n", "workbook",
+              "rows", "size MB", "row12 ms", "last ms", "all ms", "infl12 ms", "inflall ms",
+              "sst ms", "r12/1k", "last/infl", "all/last", "peak MB", "ok");
   // Row 12 is compared with its cost on the reference (smallest) workbook, when that was measured.
   const bool haveReference =
       !rows.empty() && rows.front().shape == &quenbrax::bench::benchWorkbooks().front();
   std::optional<double> reference;
   if (haveReference) reference = rows.front().earlyMs;
   for (const Row& row : rows) {
-    std::printf("%-22s %7d %8.1f %10s %10s %10s %10s %10s %8s %9s %8s %5s\n",
+    std::printf("%-22s %7d %8.1f %10s %10s %10s %10s %10s %10s %8s %9s %8s %8s %5s\n",
                 row.shape->fileName.c_str(), row.shape->dataRows, row.sizeMB,
                 cell(row.earlyMs, "%.3f").c_str(), cell(row.lastMs, "%.1f").c_str(),
-                cell(row.inflateEarlyMs, "%.3f").c_str(), cell(row.inflateSheetMs, "%.1f").c_str(),
+                cell(row.allMs, "%.1f").c_str(), cell(row.inflateEarlyMs, "%.3f").c_str(),
+                cell(row.inflateSheetMs, "%.1f").c_str(),
                 cell(row.inflateStringsMs, "%.1f").c_str(),
                 cell(ratio(row.earlyMs, reference), "%.2f").c_str(),
                 cell(ratio(row.lastMs, row.inflateSheetMs), "%.2f").c_str(),
+                cell(ratio(row.allMs, row.lastMs), "%.2f").c_str(),
                 cell(row.peakMB, "%.1f").c_str(), row.contentOk ? "yes" : "NO");
   }
   for (const Row& row : rows) {
@@ -225,12 +255,14 @@ void printTable(const std::vector<Row>& rows) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: convert_bench FOLDER [--runs N] [--only FILE] [--no-memory]\n"
-               "                     [--convert PROGRAM]\n"
-               "Times the conversion of row 12 and of the last row of each benchmark workbook in\n"
-               "FOLDER (written by make_bench_workbooks) against zlib's raw inflate of the sheet,\n"
-               "and the peak resident memory of quenbrax-convert on the last row.\n");
+  std::fprintf(
+      stderr,
+      "usage: convert_bench FOLDER [--runs N] [--only FILE] [--no-memory]\n"
+      "                     [--convert PROGRAM]\n"
+      "Times the conversion of row 12, of the last row and of the list of all rows of\n"
+      "each benchmark workbook in FOLDER (written by make_bench_workbooks) against zlib's\n"
+      "raw inflate of the sheet,\n"
+      "and the peak resident memory of quenbrax-convert on the last row.\n");
   return 2;
 }
 

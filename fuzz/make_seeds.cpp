@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
                 "<?pi <x:row r=\"2\">?><x:row r=\"3\" spans='1:2'><x:c t=\"str\"><x:v><![CDATA["
                 "</x:row>]]></x:v></x:c></x:row><x:row/><x:row r=\"8\"><x:c><x:v>8</x:v></x:c>"
                 "</x:row></x:sheetData></x:worksheet>");
-  for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x"}) {
+  for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x", "2-5, 9",
+                             "30-, 2", "9-5", "2,,3"}) {
     writeText(
         folder / "row_number" /
             (std::string("answer_") + std::to_string(std::hash<std::string>{}(answer) % 100000)),

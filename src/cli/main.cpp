@@ -1,7 +1,9 @@
 // quenbrax-convert: one conversion run from the command line. WORKBOOK stands for the file
 // dialog's answer and ROW for the text typed at the row prompt; the workbook is not shown. The
 // output goes next to the workbook, exactly as the desktop program would leave it.
+#include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -18,10 +20,16 @@
 #include "conversion/findings.h"
 #include "conversion/run_host.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quenbrax-convert [--below-limit CHOICE] [--] WORKBOOK [ROW]\n"
+    "Usage: quenbrax-convert [--below-limit CHOICE] [--each] [--] WORKBOOK [ROW]\n"
     "       quenbrax-convert --check [--below-limit CHOICE] [--] WORKBOOK ROWS\n"
     "       quenbrax-convert --help | --version\n"
     "\n"
@@ -38,8 +46,15 @@ constexpr const char* kUsage =
     "                      omit (no line). A replaced value keeps the text in a comment.\n"
     "--check               writes nothing: prints, tab-separated with a header line, each row's\n"
     "                      ion balance and what PHREEQC will do with its values.\n"
+    "--each                for a list of rows, one file per row, each as that row alone gives it.\n"
     "\n"
-    "On success prints the path of the file written and exits 0; what PHREEQC will do with the\n"
+    "ROW may be a list of rows: items separated by commas, each a row, a range FIRST-LAST or\n"
+    "FIRST- (to the last analysis), as in \"2-5, 9\" or \"2-\". A list gives one file, named\n"
+    "rows_<first>-<last>.phrq after the lowest and highest row written, with one solution per\n"
+    "row numbered as the row; rows without data are left out and named on standard error.\n"
+    "While a list is written, a progress line goes to standard error when that is a terminal.\n"
+    "\n"
+    "On success prints the path of each file written and exits 0; what PHREEQC will do with the\n"
     "row's values (\"Quenbrax: finding: ...\") goes to standard error and does not change the\n"
     "exit status. On failure prints \"Quenbrax: error N: description\" on standard error and\n"
     "exits 1; the README lists the failure numbers. Wrong arguments exit 2.\n";
@@ -63,6 +78,54 @@ void printFindings(const quenbrax::RowCheck& check) {
   }
 }
 
+bool standardErrorIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// The progress of a list on standard error, one line rewritten in place, when standard error is
+// a terminal and the list takes longer than a moment; never into a file or a pipe.
+class ProgressLine {
+ public:
+  ProgressLine() : terminal_(standardErrorIsTerminal()) {}
+
+  void show(std::int64_t rowsDone, std::int64_t rowsAsked) {
+    if (!terminal_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_) {
+      started_ = true;
+      start_ = now;
+    }
+    if (now - start_ < kMoment || now - shownAt_ < kInterval) return;
+    shownAt_ = now;
+    if (rowsAsked > 0) {
+      std::fprintf(stderr, "\rQuenbrax: %lld of %lld rows", static_cast<long long>(rowsDone),
+                   static_cast<long long>(rowsAsked));
+    } else {
+      std::fprintf(stderr, "\rQuenbrax: %lld rows", static_cast<long long>(rowsDone));
+    }
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+  // Ends the line, so that what follows starts on a line of its own.
+  void end() {
+    if (shown_) std::fputc('\n', stderr);
+    shown_ = false;
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kMoment{500};
+  static constexpr std::chrono::milliseconds kInterval{100};
+  bool terminal_;
+  bool started_ = false;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_, shownAt_;
+};
+
 // The command line as a run host: the arguments answer the dialog and the prompt; nothing is
 // shown; the failure goes to standard error.
 class CommandLineHost : public quenbrax::RunHost {
@@ -79,14 +142,38 @@ class CommandLineHost : public quenbrax::RunHost {
   void hideWorkbook() override {}
   void bringToFront() override {}
   quenbrax::RowAnswer askRow(const quenbrax::RowPrompt&) override { return {row_, belowLimit_}; }
-  void showFindings(const std::vector<quenbrax::RowCheck>& checks) override {
+  bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
+    progress_.show(rowsDone, rowsAsked);
+    return true;
+  }
+  void noteEmptyRows(const std::string& text) override {
+    progress_.end();
+    std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
+  }
+  void reportStopped(const std::string& text) override {
+    progress_.end();
+    std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
+  }
+  void showFindings(const std::vector<quenbrax::RowCheck>& checks,
+                    std::int64_t rowsNotShown) override {
+    progress_.end();
     for (const quenbrax::RowCheck& check : checks) printFindings(check);
+    if (rowsNotShown > 0) {
+      std::fprintf(stderr,
+                   "Quenbrax: %lld more rows with findings are not shown; --check lists them "
+                   "all\n",
+                   static_cast<long long>(rowsNotShown));
+    }
   }
   void reportFailure(const quenbrax::Failure& failure) override {
+    progress_.end();
     failed_ = true;
     printFailure(failure);
   }
-  void endProgram() override { ended_ = true; }
+  void endProgram() override {
+    progress_.end();
+    ended_ = true;
+  }
 
   bool succeeded() const { return ended_ && !failed_; }
 
@@ -94,6 +181,7 @@ class CommandLineHost : public quenbrax::RunHost {
   std::string workbook_;
   std::string row_;
   quenbrax::BelowLimit belowLimit_;
+  ProgressLine progress_;
   bool failed_ = false;
   bool ended_ = false;
 };
@@ -136,6 +224,7 @@ int main(int argc, char** argv) {
   bool optionsEnded = false;
   bool checkOnly = false;
   quenbrax::BelowLimit belowLimit = quenbrax::BelowLimit::kKeep;
+  quenbrax::ListOutput listOutput = quenbrax::ListOutput::kOneFile;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     // Options come before WORKBOOK: after it, an argument is the row answer whatever its first
@@ -151,6 +240,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (mayBeOption && argument == "--check") {
       checkOnly = true;
+    } else if (mayBeOption && argument == "--each") {
+      listOutput = quenbrax::ListOutput::kFilePerRow;
     } else if (mayBeOption && argument == "--below-limit") {
       if (i + 1 == argc) return usageError("--below-limit needs a CHOICE");
       const std::optional<quenbrax::BelowLimit> choice = quenbrax::parseBelowLimit(argv[++i]);
@@ -174,9 +265,11 @@ int main(int argc, char** argv) {
   }
 
   CommandLineHost host(operands[0], operands.size() == 2 ? operands[1] : std::string(), belowLimit);
-  quenbrax::ConversionRun run;
+  quenbrax::ConversionRun run(quenbrax::platformFileSystem(), listOutput);
   run.run(host);
   if (!host.succeeded()) return 1;
-  if (run.outputLeft()) std::printf("%s\n", quenbrax::pathText(*run.outputLeft()).c_str());
+  for (const std::filesystem::path& file : run.filesLeft()) {
+    std::printf("%s\n", quenbrax::pathText(file).c_str());
+  }
   return 0;
 }

@@ -3,12 +3,33 @@
 #include <memory>
 
 #include "conversion/failure_capture.h"
+#include "conversion/row_list.h"
 #include "conversion/row_number.h"
+#include "conversion/row_walk.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {
 
-std::vector<std::int32_t> checkedRows(std::string_view answer) { return {rowFromAnswer(answer)}; }
+namespace {
+
+// The rows of a list with data, judged as the walk comes to them; rows left out are not judged.
+class ListCheck : public RowVisitor {
+ public:
+  ListCheck(CellSource& sheet, BelowLimit choice, std::vector<RowCheck>& rows)
+      : sheet_(sheet), choice_(choice), rows_(rows) {}
+  bool dataRow(int row) override {
+    rows_.push_back(checkRow(sheet_, row, choice_));
+    return true;
+  }
+  bool emptyRows(RowRange) override { return true; }
+
+ private:
+  CellSource& sheet_;
+  BelowLimit choice_;
+  std::vector<RowCheck>& rows_;
+};
+
+}  // namespace
 
 CheckOutcome checkWorkbook(const std::filesystem::path& workbook, std::string_view rowsAnswer,
                            BelowLimit choice, FileSystem& fileSystem) {
@@ -20,8 +41,11 @@ CheckOutcome checkWorkbook(const std::filesystem::path& workbook, std::string_vi
         // once), then its bytes for the reader.
         const std::unique_ptr<HeldFile> held = fileSystem.openForReading(workbook);
         AnalysisWorkbook sheet = AnalysisWorkbook::open(fileSystem.openWorkbookBytes(workbook));
-        for (const std::int32_t row : checkedRows(rowsAnswer)) {
-          outcome.rows.push_back(checkRow(sheet, row, choice));
+        if (isRowListAnswer(rowsAnswer)) {
+          ListCheck check(sheet, choice, outcome.rows);
+          walkRows(sheet, parseRowList(rowsAnswer), check);
+        } else {
+          outcome.rows.push_back(checkRow(sheet, rowFromAnswer(rowsAnswer), choice));
         }
       },
       "Out of memory. Close other programs and try again.");

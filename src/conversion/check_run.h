@@ -16,15 +16,13 @@
 namespace quenbrax {
 
 struct CheckOutcome {
-  std::vector<RowCheck> rows;      // in the order the answer names them
+  std::vector<RowCheck> rows;      // in the order they were judged
   std::optional<Failure> failure;  // the failure that stopped the check, if any
 };
 
-// The rows a check answer names, read as the row prompt reads its answer. Fails as
-// rowFromAnswer fails.
-std::vector<std::int32_t> checkedRows(std::string_view answer);
-
-// Checks the rows `rowsAnswer` names in `workbook` under `choice`. The workbook is opened for
+// Checks the rows `rowsAnswer` names in `workbook` under `choice`: one row, read as the row
+// prompt reads it, or a list of rows (RowList), of which the rows with data are judged in
+// ascending order. The workbook is opened for
 // reading only, through `fileSystem` first, so it fails as a run fails on it (kWorkbookNotReadable
 // and the rest); a row outside the sheet or a cell holding an error value stops the check there.
 // Never throws.

@@ -70,6 +70,38 @@ constexpr std::array<ColumnMapEntry, 40> kAnalytes{{
 
 }  // namespace
 
+namespace {
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+const ColumnMapEntry* ColumnMap::find(int column) {
+  for (const ColumnGroup g :
+       {ColumnGroup::kSampleComments, ColumnGroup::kPhysicalParameters, ColumnGroup::kAnalytes}) {
+    for (const ColumnMapEntry& entry : group(g)) {
+      if (entry.column == column) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+std::string columnMeaning(const ColumnMapEntry& entry) {
+  // A comment's prefix is "# " + its label + ": " or " = "; the rest name the line's keyword.
+  std::string_view name = trimBlanks(entry.prefix);
+  if (name.starts_with('#')) name = trimBlanks(name.substr(1));
+  if (name.ends_with(':') || name.ends_with('='))
+    name = trimBlanks(name.substr(0, name.size() - 1));
+  const std::string_view detail = trimBlanks(entry.suffix);
+  std::string meaning(name);
+  if (!detail.empty()) meaning.append(", ").append(detail);
+  return meaning;
+}
+
 std::string_view speciesName(const ColumnMapEntry& entry) {
   std::string_view name = entry.prefix;
   if (name.ends_with(' ')) name.remove_suffix(1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quenbrax {
@@ -22,6 +23,13 @@ enum class ColumnGroup { kSampleComments, kPhysicalParameters, kAnalytes };
 struct ColumnMap {
   // The entries of one group, in table order.
   static std::span<const ColumnMapEntry> group(ColumnGroup group);
+  // The entry of 1-based `column`, or null when the column is not mapped.
+  static const ColumnMapEntry* find(int column);
 };
+
+// What a mapped column becomes in the output, in words for a heading: the name its line starts
+// with, then the formula or the unit when the column has one ("Cl", "Mn, ug/l", "N(-3), as NH4",
+// "Skupina", "temp").
+std::string columnMeaning(const ColumnMapEntry& entry);
 
 }  // namespace quenbrax

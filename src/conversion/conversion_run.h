@@ -2,17 +2,23 @@
 // open, open its sheet "analize" and show it, create the output next to it, ask the row (and what
 // becomes of values below the detection limit), write the solution input and check what it
 // holds, take the identifier, close everything, rename the output after the sample and the row,
-// show what the checks found, end. The run owns everything of the conversion while it lasts: the
-// held workbook file, the open workbook, the output file and its first and final paths. Its host
-// only asks and shows. The first failure stops the run; what is still open is given back, the
-// failure is reported once through the host, and the program ends. Nothing is undone.
+// show what the checks found, end. An answer that is a list of rows gives one file with a
+// solution per row, renamed after the first and last row written, or a file per row. The run
+// owns everything of the conversion while it lasts: the held workbook file, the open workbook,
+// the output file and its first and final paths. Its host only asks and shows. The first failure
+// stops the run; what is still open is given back, the failure is reported once through the
+// host, and the program ends. Nothing is undone.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "conversion/file_system.h"
+#include "conversion/findings.h"
+#include "conversion/row_list.h"
 #include "conversion/run_host.h"
 #include "workbook/analysis_workbook.h"
 
@@ -23,21 +29,43 @@ inline constexpr const char* kFileDialogFilterPattern = "*.xlsx";
 inline constexpr const char* kRowPromptTitle = "Vnesi št. vrstice / Input line number";
 inline constexpr const char* kRowPromptText = "Vnesi vrstico / Input line number of the analysis: ";
 
+// What a list of rows gives: one file with a solution per row, or a file per row, each the file
+// a single row's run leaves.
+enum class ListOutput { kOneFile, kFilePerRow };
+
 class ConversionRun {
  public:
-  explicit ConversionRun(FileSystem& fileSystem = platformFileSystem()) : fs_(fileSystem) {}
+  explicit ConversionRun(FileSystem& fileSystem = platformFileSystem(),
+                         ListOutput listOutput = ListOutput::kOneFile)
+      : fs_(fileSystem), listOutput_(listOutput) {}
 
-  // Converts one row on behalf of `host` and ends with host.endProgram(), after a success or
-  // after host.reportFailure(). Never throws.
+  // Converts the row or the list of rows the host's answer names, on behalf of `host`, and ends
+  // with host.endProgram(), after a success, a stop the user asked for, or host.reportFailure().
+  // Never throws.
   void run(RunHost& host);
 
-  // After run(): the output file the run left (its final name, or its first name when the rename
-  // did not happen or the run failed after creating it); empty when no file was created.
-  const std::optional<std::filesystem::path>& outputLeft() const { return outputLeft_; }
+  // After run(): the output files the run left, in the order they were written (each under its
+  // final name, or its first name when the rename did not happen or the run failed after
+  // creating it); empty when no file was created.
+  const std::vector<std::filesystem::path>& filesLeft() const { return filesLeft_; }
+  // The last of them; empty when there is none.
+  std::optional<std::filesystem::path> outputLeft() const;
 
  private:
   // Everything from the file dialog to the rename; throws at the first failure.
   void convert(RunHost& host);
+  // The rows with findings, as many as are shown, and how many more there were.
+  struct FoundInRows;
+  // After the answer, for a list: one file or a file per row. The rows with findings go into
+  // `findings`.
+  void convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+                   FoundInRows& findings);
+  void convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+                      FoundInRows& findings);
+  // Closes the held file, the output file and the workbook, and takes the workbook away.
+  void giveBack(RunHost& host);
+  // Renames the output file, never replacing; true when it was renamed.
+  bool renameOutput(const std::string& finalName);
   // Gives back what is still open: the output file (which writes out what it has), the workbook,
   // the held file.
   void release();
@@ -47,7 +75,8 @@ class ConversionRun {
   std::optional<AnalysisWorkbook> workbook_;
   std::filesystem::path firstOutputPath_;
   std::unique_ptr<WritableFile> output_;
-  std::optional<std::filesystem::path> outputLeft_;
+  ListOutput listOutput_;
+  std::vector<std::filesystem::path> filesLeft_;
 };
 
 }  // namespace quenbrax

@@ -106,4 +106,8 @@ std::string finalOutputName(const std::string& identifier, std::int32_t row) {
   return "ID_" + identifier + "-row_" + std::to_string(row) + ".phrq";
 }
 
+std::string rowListOutputName(int firstRow, int lastRow) {
+  return "rows_" + std::to_string(firstRow) + "-" + std::to_string(lastRow) + ".phrq";
+}
+
 }  // namespace quenbrax

@@ -14,17 +14,6 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The answer without the blanks, tabs and line feeds typed anywhere in it. A carriage return is
-// kept: it ends the number like any other character.
-std::string withoutBlanks(std::string_view answer) {
-  std::string kept;
-  kept.reserve(answer.size());
-  for (char c : answer) {
-    if (c != ' ' && c != '\t' && c != '\n') kept.push_back(c);
-  }
-  return kept;
-}
-
 // The longest leading decimal number of `text`, as its length in characters (0 when there is
 // none), and where its decimal magnitude lies: `magnitude` is the power of ten of its first
 // non-zero digit plus one (so 12 gives 2, 0.05 gives -1), or nothing useful when all its digits
@@ -108,6 +97,15 @@ double roundHalfToEven(double value) {
 }
 
 }  // namespace
+
+std::string withoutBlanks(std::string_view answer) {
+  std::string kept;
+  kept.reserve(answer.size());
+  for (char c : answer) {
+    if (c != ' ' && c != '\t' && c != '\n') kept.push_back(c);
+  }
+  return kept;
+}
 
 std::int32_t rowFromAnswer(std::string_view answer) {
   const std::string text = withoutBlanks(answer);

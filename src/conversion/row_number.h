@@ -2,9 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quenbrax {
+
+// The answer without the blanks, tabs and line feeds typed anywhere in it. A carriage return is
+// kept: it ends a number like any other character.
+std::string withoutBlanks(std::string_view answer);
 
 // The row the typed answer names. Blanks, tabs and line feeds anywhere are ignored; the longest
 // leading decimal number (optional sign, digits, at most one '.', optional exponent) gives the

@@ -5,6 +5,7 @@
 // answers.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct RowAnswer {
   BelowLimit belowLimit = BelowLimit::kKeep;
 };
 
+// The most rows with findings a run keeps to show: a list of many rows keeps no more in memory,
+// and a person reads no more in one message; `quenbrax-convert --check` lists them all.
+inline constexpr std::size_t kMostRowsWithFindingsShown = 100;
+
 class RunHost {
  public:
   virtual ~RunHost() = default;
@@ -53,10 +58,20 @@ class RunHost {
   virtual void bringToFront() = 0;
   // The answer to the row prompt; after Cancel an empty row (the choice then does not matter).
   virtual RowAnswer askRow(const RowPrompt& prompt) = 0;
-  // What the checks found in the rows written (only rows with findings), once the output is
+  // While a list of rows is written, after each row: rows done (written or left out) of rows
+  // asked, 0 asked when an open range leaves the number unknown until the sheet ends. Returns
+  // false when the user asks to stop; the run then stops after the current row.
+  virtual bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) = 0;
+  // After a list is written: which of its rows were left out as empty, in words
+  // ("Prazne vrstice / Empty rows left out: 25-30"). A host may show it or let the file say it.
+  virtual void noteEmptyRows(const std::string& text) = 0;
+  // After the user stopped a list: what was kept, in words; returns when the user has read it.
+  virtual void reportStopped(const std::string& text) = 0;
+  // What the checks found in the rows written (only rows with findings, at most
+  // kMostRowsWithFindingsShown of them; `rowsNotShown` more had findings too), once the output is
   // written and named and before the program ends. Never called when nothing was found. Findings
   // are no failure: the run goes on to its end as after any success.
-  virtual void showFindings(const std::vector<RowCheck>& checks) = 0;
+  virtual void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) = 0;
   // The one failure report: modal, titled "Quenbrax", with the number and the description;
   // returns when the user has dismissed it.
   virtual void reportFailure(const Failure& failure) = 0;

@@ -24,9 +24,18 @@ void writeGroup(LineSink& out, CellSource& workbook, std::int32_t row, ColumnGro
 
 void SolutionInputWriter::write(LineSink& out, CellSource& workbook, std::int32_t row,
                                 BelowLimit belowLimit) {
-  // Written before any cell is read: a row that cannot be read leaves exactly these four.
+  writeDatabaseLine(out);
+  writeSolution(out, workbook, row, 1, belowLimit);
+}
+
+void SolutionInputWriter::writeDatabaseLine(LineSink& out) {
   out.writeLine("Database minteq.v4.dat");
-  out.writeLine("Solution 1");
+}
+
+void SolutionInputWriter::writeSolution(LineSink& out, CellSource& workbook, std::int32_t row,
+                                        std::int32_t solution, BelowLimit belowLimit) {
+  // Written before any cell is read: a row that cannot be read leaves these lines.
+  out.writeLine("Solution " + std::to_string(solution));
   out.writeLine("units mg/l");
   out.writeLine("");
 
@@ -45,6 +54,16 @@ void SolutionInputWriter::write(LineSink& out, CellSource& workbook, std::int32_
   out.writeLine("");
 
   writeGroup(out, workbook, row, ColumnGroup::kAnalytes, belowLimit);
+}
+
+bool SolutionInputWriter::hasFilledMappedCell(CellSource& workbook, std::int32_t row) {
+  for (const ColumnGroup group :
+       {ColumnGroup::kSampleComments, ColumnGroup::kPhysicalParameters, ColumnGroup::kAnalytes}) {
+    for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
+      if (workbook.cell(row, entry.column).isFilled()) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace quenbrax

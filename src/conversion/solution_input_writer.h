@@ -1,7 +1,9 @@
-// Turns one row of the analysis sheet into the PHREEQC input for a single solution: fixed lines,
-// the sample's comment lines, the row and credit lines, temperature and pH, then one line per
-// filled analyte, in the column map's order. Reads cells only through CellSource. What becomes
-// of an analyte below the detection limit is the caller's choice (BelowLimit).
+// Turns rows of the analysis sheet into PHREEQC input. A file opens with the database line; each
+// row then gives one solution: its header lines, the sample's comment lines, the row and credit
+// lines, temperature and pH, then one line per filled analyte, in the column map's order. A
+// single row's file is the database line and that row's solution numbered 1. Reads cells only
+// through CellSource. What becomes of an analyte below the detection limit is the caller's
+// choice (BelowLimit).
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,24 @@ namespace quenbrax {
 
 class SolutionInputWriter {
  public:
-  // Writes the whole content for 1-based sheet `row`. The four fixed lines come before the first
-  // cell read, so a failing read leaves exactly what was written before it. Failures of a read
-  // or a write propagate unchanged. With kKeep every cell is written as its text.
+  // Writes the whole content for 1-based sheet `row`: the database line and the row's solution
+  // as solution 1. The four fixed lines come before the first cell read, so a failing read
+  // leaves exactly what was written before it. Failures of a read or a write propagate
+  // unchanged. With kKeep every cell is written as its text.
   static void write(LineSink& out, CellSource& workbook, std::int32_t row,
                     BelowLimit belowLimit = BelowLimit::kKeep);
+
+  // The line that names the thermodynamic database, once at the top of every file.
+  static void writeDatabaseLine(LineSink& out);
+
+  // The solution of sheet `row` from its "Solution" line on, numbered `solution`. Its three
+  // header lines come before the first cell read. Fails as write() does.
+  static void writeSolution(LineSink& out, CellSource& workbook, std::int32_t row,
+                            std::int32_t solution, BelowLimit belowLimit = BelowLimit::kKeep);
+
+  // True when a mapped cell of `row` is filled; reads the mapped cells in table order up to the
+  // first filled one. Fails as a cell read does.
+  static bool hasFilledMappedCell(CellSource& workbook, std::int32_t row);
 };
 
 }  // namespace quenbrax

@@ -5,7 +5,9 @@
 // success and 1 after a failure report.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,9 +17,12 @@
 #include "conversion/run_host.h"
 #include "ui/qt_paths.h"
 
+class QProgressDialog;
+
 namespace quenbrax {
 
 class MainWindow;
+class RowPromptDialog;
 class WorkbookPreview;
 
 inline constexpr int kExitSuccess = 0;
@@ -32,7 +37,7 @@ QString failureMessage(const Failure& failure);
 
 // The findings message's text: a line that says the file is written, then for each row a heading
 // (with its ion balance when it has one) and one line per finding.
-QString findingsMessage(const std::vector<RowCheck>& checks);
+QString findingsMessage(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown = 0);
 
 // Leaves the application's event loop with `exitStatus` (QCoreApplication::exit).
 void exitEventLoop(int exitStatus);
@@ -62,14 +67,23 @@ class QtRunHost : public RunHost {
   void hideWorkbook() override;
   // Shows, raises and activates the main window, in front of the preview.
   void bringToFront() override;
-  // RowPromptDialog, modal, with the prompt's title and text, an empty default and the choice
-  // remembered from the last accepted prompt. The typed text as UTF-8 and the choice, which is
-  // remembered; after Cancel an empty row, and nothing is remembered. The preview judges its
-  // rows anew as the choice changes.
+  // RowPromptDialog, modal to the main window only, with the prompt's title and text, an empty
+  // default and the choice remembered from the last accepted prompt, so that the preview stays
+  // live: rows picked there are written into the prompt, and a double-click or Return there
+  // accepts it. The typed text as UTF-8 and the choice, which is remembered; after Cancel an
+  // empty row, and nothing is remembered. The preview judges its rows anew as the choice changes.
   RowAnswer askRow(const RowPrompt& prompt) override;
+  // A QProgressDialog modal to the main window, shown once a list takes longer than a moment,
+  // with Cancel; false once Cancel was pressed.
+  bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override;
+  // The file's comment line says it; nothing is shown.
+  void noteEmptyRows(const std::string& text) override;
+  // QMessageBox, modal, titled "Quenbrax"; the program then ends with kExitAfterFailure, since
+  // the rows asked were not all converted.
+  void reportStopped(const std::string& text) override;
   // One modal message titled "Quenbrax" with the findings in a scrollable text (findingsMessage)
   // and an OK button; returns when the user has dismissed it.
-  void showFindings(const std::vector<RowCheck>& checks) override;
+  void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) override;
   // QMessageBox, modal, titled "Quenbrax"; returns when the user has dismissed it.
   void reportFailure(const Failure& failure) override;
   // Takes the preview away, closes the main window and ends the program: kExitAfterFailure
@@ -80,10 +94,15 @@ class QtRunHost : public RunHost {
   const WorkbookPreview* preview() const { return preview_.get(); }
 
  private:
+  // Rows picked in the preview go into the open prompt; a double-click or Return accepts it.
+  static void connectPicking(WorkbookPreview& preview, RowPromptDialog& dialog);
+
   MainWindow& window_;
   ProgramEnd end_;
   std::filesystem::path givenWorkbook_;
   std::unique_ptr<WorkbookPreview> preview_;
+  std::unique_ptr<QProgressDialog> progress_;
+  QElapsedTimer sinceProgressShown_;
   bool failureReported_ = false;
 };
 

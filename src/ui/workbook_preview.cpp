@@ -1,7 +1,10 @@
 #include "ui/workbook_preview.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -10,6 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "conversion/column_map.h"
+#include "conversion/row_list.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
 #include "workbook/cell_source.h"
@@ -79,6 +84,20 @@ QString stoppedNote(int row, const std::string& reason) {
       .arg(QString::fromStdString(reason));
 }
 
+QString columnHeading(int column) {
+  const QString letters = QString::fromStdString(xlsx::columnLetters(column));
+  const ColumnMapEntry* entry = ColumnMap::find(column);
+  if (entry == nullptr) return letters;
+  return letters + QStringLiteral(": ") + QString::fromStdString(columnMeaning(*entry));
+}
+
+QString pickedRowsText(const std::vector<int>& rows) {
+  std::vector<RowRange> ranges;
+  ranges.reserve(rows.size());
+  for (int row : rows) ranges.push_back({row, row});
+  return QString::fromStdString(RowList::of(std::move(ranges)).text());
+}
+
 WorkbookPreviewModel::WorkbookPreviewModel(PreviewCells cells, int columns, QObject* parent)
     : QAbstractTableModel(parent), cells_(std::move(cells)), columns_(columns) {}
 
@@ -108,12 +127,25 @@ QVariant WorkbookPreviewModel::data(const QModelIndex& index, int role) const {
 
 QVariant WorkbookPreviewModel::headerData(int section, Qt::Orientation orientation,
                                           int role) const {
-  if (role != Qt::DisplayRole || section < 0) return {};
+  if (section < 0) return {};
   // Sections are 0-based; the sheet counts rows and columns from 1.
-  if (orientation == Qt::Horizontal) {
-    return QString::fromStdString(xlsx::columnLetters(section + 1));
+  if (orientation == Qt::Vertical) {
+    return role == Qt::DisplayRole ? QVariant(QString::number(section + 1)) : QVariant();
   }
-  return QString::number(section + 1);
+  if (role == Qt::FontRole) {
+    if (ColumnMap::find(section + 1) == nullptr) return {};
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  const QString heading = columnHeading(section + 1);
+  const auto column = static_cast<std::size_t>(section);
+  if (cells_.empty() || column >= cells_.front().size()) return heading;
+  // Row 1's title beneath, unless it says no more than the heading ("A: Skupina" over "Skupina").
+  const QString& title = cells_.front()[column];
+  if (title.isEmpty() || heading.endsWith(QStringLiteral(": ") + title)) return heading;
+  return heading + QLatin1Char('\n') + title;
 }
 
 void WorkbookPreviewModel::setCellNotes(std::map<std::pair<int, int>, QString> notes) {
@@ -145,7 +177,15 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
   table_->setModel(model_);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setWordWrap(false);
-  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  const int lineHeight = table_->fontMetrics().height();
+  table_->verticalHeader()->setDefaultSectionSize(std::max(kPreviewRowHeight, lineHeight + 6));
+  // Rows are picked whole, by their numbers or any of their cells, one or many.
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &WorkbookPreview::selectionChanged);
+  connect(table_, &QTableView::doubleClicked, this, &WorkbookPreview::pickAccepted);
+  table_->installEventFilter(this);
 
   // The ion balance in a narrow table of its own at the right, always in view, scrolled with the
   // sheet row by row.
@@ -164,9 +204,11 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
   balanceTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   balanceTable_->setFixedWidth(
       balanceTable_->fontMetrics().horizontalAdvance(QStringLiteral("Ionska bilanca")) + 24);
-  // Both headers as tall as the taller one, so that the rows of the two tables line up.
-  const int headerHeight = std::max(table_->horizontalHeader()->sizeHint().height(),
-                                    balanceTable_->horizontalHeader()->sizeHint().height());
+  // Both headers as tall as the taller one, so that the rows of the two tables line up; the
+  // headings hold two lines.
+  const int headerHeight = std::max({kPreviewHeadingHeight, 2 * lineHeight + 8,
+                                     table_->horizontalHeader()->sizeHint().height(),
+                                     balanceTable_->horizontalHeader()->sizeHint().height()});
   table_->horizontalHeader()->setFixedHeight(headerHeight);
   balanceTable_->horizontalHeader()->setFixedHeight(headerHeight);
   connect(table_->verticalScrollBar(), &QScrollBar::valueChanged,
@@ -191,11 +233,39 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
     note->setWordWrap(true);
     note->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(note);
+  } else if (model_->rowCount() == kPreviewMaxRows) {
+    // The preview holds no more rows; the sheet may well have them, and they convert all the same.
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("previewEnds"));
+    note->setText(QStringLiteral("Predogled kaže le vrstice 1 do %1 / The preview shows rows 1 to "
+                                 "%1 only; later rows are converted all the same")
+                      .arg(kPreviewMaxRows));
+    note->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(note);
   }
   resize(800, 480);
 }
 
 WorkbookPreview::~WorkbookPreview() = default;
+
+void WorkbookPreview::selectionChanged() {
+  std::vector<int> rows;
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+    rows.push_back(index.row() + 1);
+  }
+  emit rowsPicked(pickedRowsText(rows));
+}
+
+bool WorkbookPreview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      emit pickAccepted();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void WorkbookPreview::judge(BelowLimit choice) {
   PreviewFindings found = judgePreview(values_, choice);

@@ -32,6 +32,11 @@ namespace quenbrax {
 inline constexpr int kPreviewMaxRows = 1000;
 // The columns the preview shows: 1 (A) to 118 (DN), the columns the conversion reads from.
 inline constexpr int kPreviewColumns = 118;
+// The height of a row and of the column headings (two lines: what the column becomes, and the
+// sheet's own title in row 1), in pixels, at the least: fixed so that rows sit at known places
+// for a person and for the end-to-end test alike; a larger font makes them taller.
+inline constexpr int kPreviewRowHeight = 22;
+inline constexpr int kPreviewHeadingHeight = 40;
 
 // The loaded texts: cells[rowIndex][columnIndex] is the text form of sheet row rowIndex + 1,
 // column columnIndex + 1.
@@ -68,8 +73,17 @@ PreviewContent loadPreview(SheetView& sheet, int maxRows = kPreviewMaxRows,
 // for `reason`, in Slovene and in English.
 QString stoppedNote(int row, const std::string& reason);
 
+// A column's heading: its letters, and for a column the conversion reads what it becomes
+// ("BE: Cl", "BP: Mn, ug/l", "A: Skupina").
+QString columnHeading(int column);
+
+// The rows picked in the preview, as the row prompt takes them: "12", "2-5, 9".
+QString pickedRowsText(const std::vector<int>& rows);
+
 // The table behind the preview: one row per loaded sheet row, one column per sheet column,
-// headed by row numbers and column letters. Not editable.
+// headed by row numbers and by column headings with row 1's title beneath, so that the titles
+// stay in sight while the rows scroll; the columns the conversion reads are headed in bold.
+// Not editable.
 class WorkbookPreviewModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -96,6 +110,13 @@ class WorkbookPreviewModel : public QAbstractTableModel {
 class WorkbookPreview : public QWidget {
   Q_OBJECT
 
+ signals:
+  // The user picked rows (a click on a row's number or any of its cells, Ctrl, Shift, dragging):
+  // the rows as the prompt takes them; empty when none is picked any more.
+  void rowsPicked(const QString& rows);
+  // A double-click on a row, or Return in the preview: take the picked rows.
+  void pickAccepted();
+
  public:
   // Loads `sheet` (see loadPreview) under the title "<file name>: <sheet name>". `sheet` is not
   // kept. The window is not shown yet; shown, it does not take the focus.
@@ -104,6 +125,7 @@ class WorkbookPreview : public QWidget {
 
   const WorkbookPreviewModel& model() const { return *model_; }
   const QTableView& table() const { return *table_; }
+  QTableView& table() { return *table_; }
   // The ion balance beside the sheet: one row per table row, "+0.02 %" or empty when the row
   // has no figure, coloured with the finding as its tooltip when beyond the limit.
   const QStandardItemModel& balances() const { return *balances_; }
@@ -112,7 +134,12 @@ class WorkbookPreview : public QWidget {
   // The preview is first judged under kKeep.
   void judge(quenbrax::BelowLimit choice);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void selectionChanged();
+
   SheetRows values_;
   WorkbookPreviewModel* model_ = nullptr;
   QTableView* table_ = nullptr;

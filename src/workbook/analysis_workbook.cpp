@@ -111,8 +111,8 @@ struct AnalysisWorkbook::Impl {
     preparedRow = 0;
   }
 
-  // `forShowing`: a formula without a stored result is an empty cell instead of a failure.
-  CellValue read(int row, int column, bool forShowing) {
+  // Fails unless the workbook is open and the address lies inside a worksheet.
+  void checkReadable(int row, int column) const {
     if (closed) {
       throw Failure(FailureCode::kUnexpected,
                     cellName(row, column) + " was read after the workbook was closed");
@@ -125,6 +125,11 @@ struct AnalysisWorkbook::Impl {
                         std::to_string(kMaxRow) + " and columns from 1 to " +
                         std::to_string(kMaxColumn) + "; choose a row in that range");
     }
+  }
+
+  // `forShowing`: a formula without a stored result is an empty cell instead of a failure.
+  CellValue read(int row, int column, bool forShowing) {
+    checkReadable(row, column);
     const std::vector<RawCell>& cells = sheet->row(row);
     if (row != preparedRow) {
       // Read the shared strings once for the whole row, as far as its highest index.
@@ -327,6 +332,11 @@ CellValue AnalysisWorkbook::cell(int row, int column) {
 }
 
 CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column, true); }
+
+int AnalysisWorkbook::nextRowWithCells(int row) {
+  impl_->checkReadable(row, 1);
+  return impl_->sheet->nextRowWithCells(row);
+}
 
 void AnalysisWorkbook::close() {
   if (impl_->closed) return;

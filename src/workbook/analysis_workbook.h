@@ -57,6 +57,8 @@ class AnalysisWorkbook : public CellSource, public SheetView {
   // As cell(), but an error value is returned as a kError value and a formula without a stored
   // result as an empty cell instead of failing (for showing the sheet).
   CellValue rawCell(int row, int column);
+  // See CellSource; a row outside 1..kMaxRow fails with kCellOutOfRange.
+  int nextRowWithCells(int row) override;
 
   // Gives back the package; the workbook is never saved. Further reads fail.
   void close();

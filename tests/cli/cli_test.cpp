@@ -131,6 +131,57 @@ TEST_F(QuenbraxConvert, FailurePrintsNumberAndDescriptionAndLeavesWhatWasWritten
   }
 }
 
+// Analyses in rows 12 and 13; row 14 holds nothing the conversion reads.
+void writeTwoAnalyses(const std::filesystem::path& path) {
+  XlsxFixture fixture(path);
+  fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45);
+  fixture.text(13, 3, "V-8").number(13, 13, 7.1).text(14, 7, "note");
+  fixture.save();
+}
+
+TEST_F(QuenbraxConvert, AListGivesOneFileAndNamesTheEmptyRowsOnStandardError) {
+  writeTwoAnalyses(work_ / "vzorci.xlsx");
+  const Outcome outcome = run({"vzorci.xlsx", "14, 12-13"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::filesystem::path left = std::filesystem::canonical(work_.path()) / "rows_12-13.phrq";
+  EXPECT_EQ(outcome.out, left.string() + "\n");
+  // Standard error is a file here: no progress line, only the rows left out.
+  EXPECT_EQ(outcome.err, "Quenbrax: Prazne vrstice / Empty rows left out: 14\n");
+  EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx", "rows_12-13.phrq"}));
+  const std::string content = readFile(left);
+  EXPECT_EQ(content.rfind("Database minteq.v4.dat\r\nSolution 12\r\n", 0), 0u);
+  EXPECT_NE(content.find("\r\n\r\nSolution 13\r\n"), std::string::npos);
+}
+
+TEST_F(QuenbraxConvert, EachGivesAFilePerRowAndPrintsEveryPath) {
+  writeTwoAnalyses(work_ / "vzorci.xlsx");
+  const Outcome outcome = run({"--each", "vzorci.xlsx", "12-14"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::filesystem::path folder = std::filesystem::canonical(work_.path());
+  EXPECT_EQ(outcome.out, (folder / "ID_V-7-row_12.phrq").string() + "\n" +
+                             (folder / "ID_V-8-row_13.phrq").string() + "\n");
+  EXPECT_EQ(outcome.err, "Quenbrax: Prazne vrstice / Empty rows left out: 14\n");
+  EXPECT_EQ(filesIn(work_.path()),
+            (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq", "ID_V-8-row_13.phrq"}));
+  // After WORKBOOK, --each is the row answer, not an option.
+  const Outcome late = run({"vzorci.xlsx", "--each"});
+  EXPECT_EQ(late.exitCode, 1);
+  EXPECT_EQ(late.err.rfind("Quenbrax: error 16: ", 0), 0u) << late.err;
+}
+
+TEST_F(QuenbraxConvert, AListThatCannotBeReadFailsWith31BeforeWriting) {
+  writeTwoAnalyses(work_ / "vzorci.xlsx");
+  for (const std::string answer : {"12, 0", "13-12", "12,,13", "12-x"}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(work_ / "vzorci.phrq");
+    const Outcome outcome = run({"vzorci.xlsx", answer});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err.rfind("Quenbrax: error 31: The row list \"" + answer + "\" ", 0), 0u)
+        << outcome.err;
+    EXPECT_EQ(readFile(work_ / "vzorci.phrq"), "");
+  }
+}
+
 TEST_F(QuenbraxConvert, HelpAndVersion) {
   const struct {
     std::string option;
@@ -198,6 +249,39 @@ TEST(QuenbraxConvertExample, Row12OfTheExampleWorkbookGivesTheFileShown) {
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.out, (dir / "ID_V-7-row_12.phrq").string() + "\n");
   EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), readFile(examples / "ID_V-7-row_12.phrq"));
+}
+
+// The README's list: rows 2 to 24 of the example workbook give examples/rows_2-24.phrq, byte for
+// byte, and each of its solutions is the single row's file after the database line, but for the
+// solution's number.
+TEST(QuenbraxConvertExample, Rows2To24OfTheExampleWorkbookGiveTheCombinedFileShown) {
+  const std::filesystem::path examples(QUENBRAX_EXAMPLES_DIR);
+  const auto convert = [&](const std::string& answer) {
+    TempDir dir;
+    std::filesystem::copy_file(examples / "vzorci.xlsx", dir / "vzorci.xlsx");
+    const Outcome outcome = runConvert({"vzorci.xlsx", answer}, dir.path(), dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    return readFile(outcome.out.substr(0, outcome.out.size() - 1));
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "C", 1);
+  const std::string combined = convert("2-24");
+  std::string solutions = "Database minteq.v4.dat\r\n";
+  for (int row = 2; row <= 24; ++row) {
+    const std::string single = convert(std::to_string(row));
+    const std::string header = "Database minteq.v4.dat\r\nSolution 1\r\n";
+    ASSERT_EQ(single.rfind(header, 0), 0u) << row;
+    if (row > 2) solutions += "\r\n";
+    solutions += "Solution " + std::to_string(row) + "\r\n" + single.substr(header.size());
+  }
+  if (saved != nullptr) {
+    setenv("LC_ALL", previous.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  EXPECT_EQ(combined, readFile(examples / "rows_2-24.phrq"));
+  EXPECT_EQ(combined, solutions);
 }
 
 class QuenbraxConvertOnExample : public ::testing::Test {

@@ -33,6 +33,10 @@ TEST(CheckRun, JudgesTheRowsOrStopsWithTheRunsFailure) {
       {dir / "vzorci.xlsx", "0", 0, FailureCode::kCellOutOfRange},
       {dir / "vzorci.xlsx", "abc", 0, FailureCode::kCellOutOfRange},
       {dir / "vzorci.xlsx", "3", 0, FailureCode::kCellHoldsError},
+      // A list: its rows with data, in ascending order, up to the first failure.
+      {dir / "vzorci.xlsx", "2, 1, 4-", 1, std::nullopt},
+      {dir / "vzorci.xlsx", "2-3", 1, FailureCode::kCellHoldsError},
+      {dir / "vzorci.xlsx", "2, 9-5", 0, FailureCode::kRowListInvalid},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.workbook.filename().string() + " " + c.rows);

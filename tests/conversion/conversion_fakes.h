@@ -1,6 +1,7 @@
 // Fakes shared by the conversion tests: a sheet held in memory that records which cells were
-// read and can fail on the Nth read, and an output file held in memory that can fail on the Nth
-// write. Both fail the way the real ones do, with a Failure.
+// read (and where it was asked for its next row) and can fail on the Nth read, and an output file
+// held in memory that can fail on the Nth write. Both fail the way the real ones do, with a
+// Failure.
 #pragma once
 
 #include <map>
@@ -56,12 +57,22 @@ class FakeSheet : public CellSource {
     return found == cells_.end() ? CellValue::empty() : found->second;
   }
 
+  // The first row at or after `row` with a cell set, even an empty one; 0 when there is none.
+  int nextRowWithCells(int row) override {
+    seeks_.push_back(row);
+    const auto found = cells_.lower_bound({row, 0});
+    return found == cells_.end() ? 0 : found->first.first;
+  }
+
   // Every (row, column) read, in order.
   const std::vector<std::pair<int, int>>& reads() const { return reads_; }
+  // Every row nextRowWithCells() was asked from, in order.
+  const std::vector<int>& seeks() const { return seeks_; }
 
  private:
   std::map<std::pair<int, int>, CellValue> cells_;
   std::vector<std::pair<int, int>> reads_;
+  std::vector<int> seeks_;
   int failOnRead_ = 0;
 };
 

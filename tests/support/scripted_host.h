@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -44,9 +45,23 @@ class ScriptedHost : public RunHost {
     if (throwAtPrompt) throwAtPrompt();
     return {rowAnswer_, belowLimit};
   }
-  void showFindings(const std::vector<RowCheck>& checks) override {
+  void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) override {
     calls.push_back("showFindings");
+    findingsNotShown = rowsNotShown;
     shownFindings = checks;
+  }
+  bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
+    calls.push_back("showProgress");
+    progress.emplace_back(rowsDone, rowsAsked);
+    return stopAfterRowsDone == 0 || rowsDone < stopAfterRowsDone;
+  }
+  void noteEmptyRows(const std::string& text) override {
+    calls.push_back("noteEmptyRows");
+    emptyRowsNote = text;
+  }
+  void reportStopped(const std::string& text) override {
+    calls.push_back("reportStopped");
+    stoppedReport = text;
   }
   void reportFailure(const Failure& reported) override {
     calls.push_back("reportFailure");
@@ -67,6 +82,7 @@ class ScriptedHost : public RunHost {
   BelowLimit belowLimit = BelowLimit::kKeep;  // the choice given with the row answer
   int rowsToShow = 0;  // rows 1..rowsToShow of the shown sheet are read, as a preview reads them
   int columnsToShow = 118;
+  std::int64_t stopAfterRowsDone = 0;  // the user stops a list once this many rows are done
 
   // Recorded during the run.
   std::vector<std::string> calls;
@@ -77,7 +93,11 @@ class ScriptedHost : public RunHost {
   SheetRows shownRows;
   std::optional<Failure> failure;
   std::optional<std::string> outputAtReport;
+  std::vector<std::pair<std::int64_t, std::int64_t>> progress;  // rows done, rows asked
+  std::string emptyRowsNote;
+  std::string stoppedReport;
   std::vector<RowCheck> shownFindings;
+  std::int64_t findingsNotShown = 0;
 
  private:
   std::filesystem::path workbook_;

@@ -22,6 +22,11 @@
 #   findings as half, but with the choice left at "keep": the "<3" is written as typed, one
 #            message shows what PHREEQC will do with it, Return dismisses it, and the program
 #            exits with 0.
+#   pick     press the button, choose the workbook, click row 12's number in the preview and press
+#            Return: ID_V-7-row_12.phrq is left, as in convert. Then start the program again,
+#            select rows 2 to 24 by dragging over their numbers, press Return (and once more for
+#            the findings of row 2): rows_2-24.phrq is left, with 23 solutions and the bytes
+#            quenbrax-convert writes for "2-24".
 #   open     start the program with the workbook's name as its argument (as a file manager's
 #            "Open with" does), press the button: no file dialog, the row prompt comes at once;
 #            type 12; the same output as in convert is left, and the program exits with 0.
@@ -189,15 +194,17 @@ program_arguments=()
 # Qt's own dialogs, whatever platform theme the machine has; the real X server. The program's
 # settings go to a folder of this test's own.
 export XDG_CONFIG_HOME="$work/config"
-(
-  cd "$folder"
-  export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= LC_ALL=C.UTF-8
-  unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-  exec "$quenbrax" "${program_arguments[@]}"
-) >"$work/program.log" 2>&1 &
-program_pid=$!
-
-main=$(await_window '^Quenbrax$') || fail "the main window did not appear"
+start_program() {
+  (
+    cd "$folder"
+    export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= LC_ALL=C.UTF-8
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+    exec "$quenbrax" "${program_arguments[@]}"
+  ) >"$work/program.log" 2>&1 &
+  program_pid=$!
+  main=$(await_window '^Quenbrax$') || fail "the main window did not appear"
+}
+start_program
 
 # Presses the button, types the workbook's name into the file dialog and waits for the row
 # prompt, which has the keyboard; sets dialog, prompt and preview to their windows.
@@ -217,7 +224,65 @@ choose_workbook_until_the_prompt() {
     fail "the row prompt did not get the keyboard"
 }
 
+# The middle of sheet row $1's number in the preview, relative to the preview window: below the
+# table's frame and the 40-pixel column headings, rows of 22 pixels (kPreviewRowHeight); the
+# numbers stand in the first pixels from the left.
+readonly kNumberX=10
+row_y() { echo $((2 + 40 + ($1 - 1) * 22 + 11)); }
+
+# Puts the preview beside the main window and makes it tall enough to show rows 1 to 29; without
+# a window manager nothing else places or sizes it.
+place_preview() {
+  xdotool windowmove "$preview" 500 0 windowsize "$preview" 520 700
+  sleep 0.3
+}
+
+# Waits until the row prompt has the keyboard back after a pick in the preview.
+await_prompt_keyboard() {
+  wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+    fail "the row prompt did not keep the keyboard after the pick in the preview"
+}
+
 case "$case_name" in
+  pick)
+    choose_workbook_until_the_prompt
+    place_preview
+    # A click on row 12's number writes 12 into the prompt, which keeps the keyboard.
+    xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 12)" click 1
+    await_prompt_keyboard
+    xdotool key Return
+    expect_exit_status 0
+    expect_row_12_output
+    rm "$folder/ID_V-7-row_12.phrq"
+
+    start_program
+    choose_workbook_until_the_prompt
+    place_preview
+    # Dragging over the numbers of rows 2 to 24 selects them; the prompt then holds "2-24".
+    xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 2)" mousedown 1
+    for row in 4 8 12 16 20 24; do
+      xdotool mousemove --window "$preview" "$kNumberX" "$(row_y "$row")"
+      sleep 0.05
+    done
+    xdotool mouseup 1
+    await_prompt_keyboard
+    xdotool key Return
+    # Row 2's value below the detection limit is kept as typed: the findings are shown.
+    message=$(await_window '^Quenbrax$' "$main" "$prompt" "$preview") ||
+      fail "the findings of the list were not shown"
+    focus_window "$message" || fail "the findings did not take the keyboard"
+    xdotool key Return
+    expect_exit_status 0
+    expect_files vzorci.xlsx rows_2-24.phrq
+    [[ $(grep -c '^Solution ' "$folder/rows_2-24.phrq") == 23 ]] ||
+      fail "the list's file does not hold 23 solutions"
+    mkdir "$work/cli-list"
+    cp "$folder/vzorci.xlsx" "$work/cli-list/vzorci.xlsx"
+    (cd "$work/cli-list" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx "2-24" >/dev/null 2>&1) ||
+      fail "quenbrax-convert failed on the same list"
+    cmp "$folder/rows_2-24.phrq" "$work/cli-list/rows_2-24.phrq" ||
+      fail "the list's file differs from quenbrax-convert's"
+    ;;
   convert)
     choose_workbook_until_the_prompt
     # The preview leaves the prompt clear. The 1024 x 768 screen has no room for it beside the

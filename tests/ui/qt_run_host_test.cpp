@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -313,6 +315,9 @@ TEST(QtRunHostTest, FindingsMessageNamesEachRowWithItsBalanceAndFindings) {
                            "\nVrstica 7 / Row 7, ionska bilanca / ion balance -6.50 %:\n"
                            "M7 \"7,4\": reads 7; dot\n"
                            "BA7:DN7 \"-6.50 %\": beyond; check\n"));
+  EXPECT_TRUE(findingsMessage(checks, 3).endsWith(
+      QStringLiteral("\n3 vrstic z ugotovitvami ni prikazanih / 3 more rows with findings are "
+                     "not shown; quenbrax-convert --check lists them all.\n")));
 }
 
 TEST_F(QtRunHostDialogTest, FindingsAreShownInOneScrollableModalMessage) {
@@ -335,7 +340,7 @@ TEST_F(QtRunHostDialogTest, FindingsAreShownInOneScrollableModalMessage) {
     ASSERT_NE(buttons, nullptr);
     buttons->button(QDialogButtonBox::Ok)->click();
   });
-  host_.showFindings(checks);
+  host_.showFindings(checks, 0);
   EXPECT_TRUE(seen.modal);
   EXPECT_EQ(seen.title, QStringLiteral("Quenbrax"));
   EXPECT_EQ(seen.text, findingsMessage(checks)) << "the cell text is shown as it is, no markup";
@@ -409,6 +414,63 @@ TEST_F(QtRunHostDialogTest, ASheetThatCannotBeReadAtAllIsShownEmptyAndDoesNotFai
   const auto* line = host_.preview()->findChild<QLabel*>(QStringLiteral("previewStopped"));
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->text().endsWith(QStringLiteral(": the sheet breaks at row 1")));
+}
+
+// The prompt is modal to the main window only, so the preview stays live: rows picked there are
+// written into the prompt, and a double-click there accepts it.
+TEST_F(QtRunHostDialogTest, RowsPickedInThePreviewGoIntoThePromptModalToTheWindowOnly) {
+  testing::FakeSheetView sheet;
+  for (int row = 1; row <= 30; ++row) sheet.set(row, 3, CellValue::text("S" + std::to_string(row)));
+  host_.showWorkbook(sheet);
+  ASSERT_NE(host_.preview(), nullptr);
+  const QTableView& table = host_.preview()->table();
+  const auto rowCentre = [&](int row) {
+    return table.visualRect(table.model()->index(row - 1, 2)).center();
+  };
+  struct Seen {
+    Qt::WindowModality modality = Qt::NonModal;
+    QString afterClick, afterSelection;
+  } seen;
+  answerNextModal<RowPromptDialog>([&](RowPromptDialog& dialog) {
+    seen.modality = dialog.windowModality();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCentre(12));
+    seen.afterClick = dialog.textValue();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCentre(2));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(24));
+    seen.afterSelection = dialog.textValue();
+    // The second press of a double-click on row 24 accepts the prompt with what is picked.
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(24));
+  });
+  EXPECT_EQ(host_.askRow({kRowPromptTitle, kRowPromptText}).row, "2-24");
+  EXPECT_EQ(seen.modality, Qt::WindowModal);
+  EXPECT_EQ(seen.afterClick, QStringLiteral("12"));
+  EXPECT_EQ(seen.afterSelection, QStringLiteral("2-24"));
+}
+
+TEST_F(QtRunHostDialogTest, ProgressOfAListStopsOnceCancelIsPressed) {
+  EXPECT_TRUE(host_.showProgress(1, 10));
+  auto* progress = window_.findChild<QProgressDialog*>();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(progress->windowTitle(), QStringLiteral("Quenbrax"));
+  EXPECT_TRUE(host_.showProgress(2, 10));
+  progress->cancel();
+  EXPECT_FALSE(host_.showProgress(3, 10));
+  // Once the rows are written the workbook is given back, and the progress goes with it.
+  host_.hideWorkbook();
+  EXPECT_EQ(window_.findChild<QProgressDialog*>(), nullptr);
+}
+
+TEST_F(QtRunHostDialogTest, AStoppedListIsReportedAndTheProgramEndsWith1) {
+  std::optional<QString> text;
+  answerNextModal<QMessageBox>([&](QMessageBox& box) {
+    text = box.text();
+    box.accept();
+  });
+  host_.reportStopped("Pretvorba ustavljena / Conversion stopped: 2 rows written.");
+  EXPECT_EQ(text, QStringLiteral("Pretvorba ustavljena / Conversion stopped: 2 rows written."));
+  host_.endProgram();
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitAfterFailure});
 }
 
 TEST_F(QtRunHostDialogTest, EndingTheProgramTakesThePreviewAway) {

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "fake_sheet_view.h"
 #include "workbook/analysis_workbook.h"
@@ -36,7 +39,8 @@ TEST(WorkbookPreviewTest, ColumnHeadersCountInBijectiveBase26) {
   const WorkbookPreviewModel model(PreviewCells{}, 16384);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.column);
-    EXPECT_EQ(model.headerData(c.column - 1, Qt::Horizontal).toString(),
+    // A column the conversion reads goes on with what it becomes ("BE: Cl").
+    EXPECT_EQ(model.headerData(c.column - 1, Qt::Horizontal).toString().section(u':', 0, 0),
               QString::fromLatin1(c.letters));
   }
 }
@@ -126,9 +130,16 @@ TEST(WorkbookPreviewTest, ModelShowsRowNumbersColumnLettersAndTextsReadOnly) {
 
   EXPECT_EQ(model.rowCount(), 2);
   EXPECT_EQ(model.columnCount(), 118);
-  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("A"));
-  EXPECT_EQ(model.headerData(56, Qt::Horizontal).toString(), QStringLiteral("BE"));
-  EXPECT_EQ(model.headerData(117, Qt::Horizontal).toString(), QStringLiteral("DN"));
+  // Row 1's title stands under the heading, so that it stays in sight.
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("A: Skupina"));
+  const WorkbookPreviewModel titled(
+      PreviewCells{{QStringLiteral("Skupina vzorca"), QStringLiteral("Ime")}});
+  EXPECT_EQ(titled.headerData(0, Qt::Horizontal).toString(),
+            QStringLiteral("A: Skupina\nSkupina vzorca"));
+  EXPECT_EQ(titled.headerData(1, Qt::Horizontal).toString(), QStringLiteral("B: Ime"));
+  EXPECT_EQ(model.headerData(56, Qt::Horizontal).toString(), QStringLiteral("BE: Cl"));
+  EXPECT_EQ(model.headerData(117, Qt::Horizontal).toString(), QStringLiteral("DN: Hg, ug/l"));
+  EXPECT_EQ(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("G"));
   EXPECT_EQ(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
   EXPECT_EQ(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Skupina"));
@@ -259,6 +270,107 @@ TEST(WorkbookPreviewTest, MarksCellsWithFindingsAndShowsEachRowsIonBalance) {
   EXPECT_EQ(tooltip(2, 68), QStringLiteral("<3"));
   EXPECT_EQ(background(2, 13).value<QColor>(), findingColour());
   EXPECT_EQ(preview.balances().item(1, 0)->text(), QStringLiteral("+33.33 %"));
+}
+
+}  // namespace
+}  // namespace quenbrax
+
+namespace quenbrax {
+namespace {
+
+TEST(WorkbookPreviewPicking, PickedRowsAreWrittenAsTheRowPromptTakesThem) {
+  const struct {
+    std::vector<int> rows;
+    const char* text;
+  } kCases[] = {
+      {{}, ""}, {{12}, "12"}, {{2, 3, 4, 5, 9}, "2-5, 9"}, {{9, 2}, "2, 9"}, {{7, 7}, "7"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(pickedRowsText(c.rows), QString::fromLatin1(c.text)) << c.text;
+  }
+}
+
+TEST(WorkbookPreviewPicking, HeadingsSayWhatAColumnBecomesInBoldForTheColumnsRead) {
+  const struct {
+    int column;
+    const char* heading;
+    bool bold;
+  } kCases[] = {
+      {1, "A: Skupina", true},
+      {6, "F: Datum", true},
+      {7, "G", false},
+      {8, "H: temp", true},
+      {13, "M: pH", true},
+      {52, "AZ", false},
+      {53, "BA: N(-3), as NH4", true},
+      {57, "BE: Cl", true},
+      {62, "BJ", false},
+      {68, "BP: Mn, ug/l", true},
+      {94, "CP: Cu, mg/l", true},
+      {118, "DN: Hg, ug/l", true},
+  };
+  const WorkbookPreviewModel model(PreviewCells{});
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.heading);
+    EXPECT_EQ(columnHeading(c.column), QString::fromLatin1(c.heading));
+    EXPECT_EQ(model.headerData(c.column - 1, Qt::Horizontal).toString(),
+              QString::fromLatin1(c.heading));
+    const QVariant font = model.headerData(c.column - 1, Qt::Horizontal, Qt::FontRole);
+    EXPECT_EQ(font.isValid() && font.value<QFont>().bold(), c.bold);
+  }
+}
+
+// Clicks on a row's number or one of its cells, Ctrl and Shift, pick rows; a double-click or
+// Return takes them.
+TEST(WorkbookPreviewPicking, ClicksPickRowsAndADoubleClickOrReturnTakesThem) {
+  FakeSheetView sheet;
+  for (int row = 1; row <= 30; ++row) sheet.set(row, 3, CellValue::text("S" + std::to_string(row)));
+  WorkbookPreview preview(sheet);
+  preview.resize(900, 900);
+  preview.show();
+  QTableView& table = preview.table();
+  std::vector<QString> picked;
+  int accepted = 0;
+  QObject::connect(&preview, &WorkbookPreview::rowsPicked,
+                   [&](const QString& rows) { picked.push_back(rows); });
+  QObject::connect(&preview, &WorkbookPreview::pickAccepted, [&] { ++accepted; });
+
+  const auto cellCentre = [&](int row, int column) {
+    return table.visualRect(table.model()->index(row - 1, column - 1)).center();
+  };
+  const auto numberCentre = [&](int row) {
+    QHeaderView* numbers = table.verticalHeader();
+    return QPoint(numbers->width() / 2,
+                  numbers->sectionViewportPosition(row - 1) + numbers->sectionSize(row - 1) / 2);
+  };
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cellCentre(12, 57));
+  ASSERT_FALSE(picked.empty());
+  EXPECT_EQ(picked.back(), QStringLiteral("12"));
+  QTest::mouseClick(table.verticalHeader()->viewport(), Qt::LeftButton, {}, numberCentre(2));
+  QTest::mouseClick(table.verticalHeader()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    numberCentre(5));
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(9, 1));
+  EXPECT_EQ(picked.back(), QStringLiteral("2-5, 9"));
+  EXPECT_EQ(accepted, 0);
+
+  QTest::keyClick(&table, Qt::Key_Return);
+  EXPECT_EQ(accepted, 1);
+  // A double-click is a press and release, then the second press.
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cellCentre(20, 3));
+  QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cellCentre(20, 3));
+  EXPECT_EQ(accepted, 2);
+  EXPECT_EQ(picked.back(), QStringLiteral("20"));
+}
+
+TEST(WorkbookPreviewPicking, APreviewOfAThousandRowsSaysItEndsThere) {
+  for (const int rows : {999, 1000}) {
+    FakeSheetView sheet;
+    for (int row = 1; row <= rows; ++row) sheet.set(row, 1, CellValue::number(row));
+    const WorkbookPreview preview(sheet);
+    const auto* ends = preview.findChild<QLabel*>(QStringLiteral("previewEnds"));
+    EXPECT_EQ(ends != nullptr, rows == 1000) << rows;
+    if (ends != nullptr) EXPECT_TRUE(ends->text().contains(QStringLiteral("rows 1 to 1000")));
+  }
 }
 
 }  // namespace

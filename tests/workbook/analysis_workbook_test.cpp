@@ -435,6 +435,60 @@ TEST_F(AnalysisWorkbookTest, ReadsRowsInAnyOrder) {
   }
 }
 
+// Rows 3 and 4 are missing, row 5 has no cells, row 6 a styled cell without a value, and the
+// last row is far down.
+TEST_F(AnalysisWorkbookTest, NextRowWithCellsPassesOverGapsAndEndsWithTheSheet) {
+  const auto path = saveSheet(
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+      "<row r=\"5\"/>"
+      "<row r=\"6\"><c r=\"B6\" s=\"0\"/></row>"
+      "<row r=\"9\"><c r=\"C9\"><v>9</v></c></row>"
+      "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>");
+  AnalysisWorkbook workbook = open(path);
+  const struct {
+    int from;
+    int next;
+  } kCases[] = {
+      {1, 2}, {2, 2}, {3, 6}, {5, 6}, {6, 6}, {7, 9}, {9, 9}, {10, 1048576}, {1048576, 1048576},
+      {3, 6}, {1, 2}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(workbook.nextRowWithCells(c.from), c.next) << "from row " << c.from;
+  }
+  // Reads between stay as they were.
+  EXPECT_EQ(workbook.cell(9, 3).text(), "9");
+  EXPECT_EQ(workbook.nextRowWithCells(4), 6);
+  EXPECT_EQ(workbook.cell(2, 1).text(), "2");
+
+  const auto ended = saveSheet("<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"7\"/>");
+  AnalysisWorkbook short_ = open(ended);
+  EXPECT_EQ(short_.nextRowWithCells(2), 2);
+  EXPECT_EQ(short_.nextRowWithCells(3), 0);
+  EXPECT_EQ(short_.nextRowWithCells(8), 0);
+  EXPECT_EQ(short_.nextRowWithCells(1048576), 0);
+  EXPECT_EQ(short_.cell(2, 1).text(), "2");
+  for (int outside : {0, -1, 1048577}) {
+    EXPECT_EQ(failureOf([&] { short_.nextRowWithCells(outside); }).code(),
+              FailureCode::kCellOutOfRange)
+        << outside;
+  }
+  short_.close();
+  EXPECT_EQ(failureOf([&] { short_.nextRowWithCells(2); }).code(), FailureCode::kUnexpected);
+}
+
+// Past the wanted row the sheet is damaged: the next row with cells is found before it, and
+// looking beyond fails as a read there does.
+TEST_F(AnalysisWorkbookTest, NextRowWithCellsFailsWhereTheSheetBreaks) {
+  const auto path = saveSheet(
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>");
+  AnalysisWorkbook workbook = open(path);
+  EXPECT_EQ(workbook.nextRowWithCells(2), 4);
+  const Failure failure = failureOf([&] { workbook.nextRowWithCells(5); });
+  EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook);
+  EXPECT_TRUE(contains(failure.description(), "rows are out of order")) << failure.description();
+}
+
 TEST_F(AnalysisWorkbookTest, ReadingStopsAtTheWantedRow) {
   // Everything after row 2 is broken: rows 1 and 2 read, row 3 fails.
   MinimalWorkbook parts;

@@ -298,6 +298,18 @@ const std::vector<RawCell>& SheetReader::row(int row) {
   return row == s.cachedRow ? s.cells : kNoCells;
 }
 
+int SheetReader::nextRowWithCells(int row) {
+  const State& s = *state_;
+  while (row <= kMaxRow) {
+    if (!this->row(row).empty()) return row;
+    // No cells at `row`: the scan now holds the next row the sheet has, or the sheet has ended.
+    if (s.cachedRow < row) return 0;
+    if (s.cachedRow > row && !s.cells.empty()) return s.cachedRow;
+    row = s.cachedRow + 1;
+  }
+  return 0;
+}
+
 void SheetReader::rewind() {
   state_->skipper = nullptr;
   state_->stream.reset();

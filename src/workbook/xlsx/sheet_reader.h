@@ -56,6 +56,10 @@ class SheetReader {
   // XFD1048576 or out of order, and with kCellTextTooLong for a cell text beyond the limit.
   const std::vector<RawCell>& row(int row);
 
+  // The first row at or after 1-based `row` that has cells, or 0 when no row from `row` on has
+  // any; its cells are then what row() gives. Scans forward as row() does, and fails as it does.
+  int nextRowWithCells(int row);
+
   // Drops where the scan stands, so that the next row() reads the part from its beginning: after
   // a failure, the next read starts afresh instead of resuming a broken scan.
   void rewind();

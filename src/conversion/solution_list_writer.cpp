@@ -1,0 +1,65 @@
+#include "conversion/solution_list_writer.h"
+
+#include <string>
+
+#include "conversion/row_walk.h"
+#include "conversion/solution_input_writer.h"
+
+namespace quenbrax {
+
+namespace {
+
+class ListVisitor : public RowVisitor {
+ public:
+  ListVisitor(LineSink& out, CellSource& workbook, const SolutionListOptions& options,
+              SolutionListResult& result)
+      : out_(out), workbook_(workbook), options_(options), result_(result) {}
+
+  bool dataRow(int row) override {
+    if (result_.rowsWritten > 0) out_.writeLine("");
+    SolutionInputWriter::writeSolution(out_, workbook_, row, row, options_.belowLimit);
+    if (options_.written) options_.written(row);
+    if (result_.rowsWritten == 0) result_.firstRow = row;
+    result_.lastRow = row;
+    ++result_.rowsWritten;
+    return done(1);
+  }
+
+  bool emptyRows(RowRange rows) override {
+    result_.emptyRows.append(rows);
+    return done(rows.last - rows.first + 1);
+  }
+
+ private:
+  bool done(std::int64_t rows) {
+    rowsDone_ += rows;
+    return !options_.progress || options_.progress(rowsDone_);
+  }
+
+  LineSink& out_;
+  CellSource& workbook_;
+  const SolutionListOptions& options_;
+  SolutionListResult& result_;
+  std::int64_t rowsDone_ = 0;
+};
+
+}  // namespace
+
+SolutionListResult SolutionListWriter::write(LineSink& out, CellSource& workbook,
+                                             const RowList& rows,
+                                             const SolutionListOptions& options) {
+  SolutionListResult result;
+  SolutionInputWriter::writeDatabaseLine(out);
+  ListVisitor visitor(out, workbook, options, result);
+  if (!walkRows(workbook, rows, visitor)) {
+    result.stopped = true;
+    return result;
+  }
+  if (!result.emptyRows.empty()) {
+    if (result.rowsWritten > 0) out.writeLine("");
+    out.writeLine(std::string("# ") + kEmptyRowsLeftOut + result.emptyRows.text());
+  }
+  return result;
+}
+
+}  // namespace quenbrax
