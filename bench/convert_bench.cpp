@@ -1,7 +1,7 @@
 // Measures, in one run, what converting one row costs on each benchmark workbook and sets it
-// beside the physical limit: inflating the sheet part with zlib. Prints a table of medians and
-// ratios and the peak resident memory of the real quenbrax-convert program. Asserts nothing about
-// time; the figures are for people to read.
+// beside the physical limits: inflating the sheet part with zlib, and with ISA-L where the build
+// has it. Prints a table of medians and ratios and the peak resident memory of the real
+// quenbrax-convert program. Asserts nothing about time; the figures are for people to read.
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quenbrax::bench::BenchWorkbookShape;
+using quenbrax::xlsx::RawInflater;
 
 constexpr const char* kSheetEntry = "xl/worksheets/sheet1.xml";  // where libxlsxwriter puts it
 constexpr const char* kSharedStringsEntry = "xl/sharedStrings.xml";
@@ -62,6 +63,7 @@ struct Row {
   const BenchWorkbookShape* shape = nullptr;
   double sizeMB = 0;
   std::optional<double> earlyMs, lastMs, inflateEarlyMs, inflateSheetMs, inflateStringsMs;
+  std::optional<double> isalSheetMs;  // the sheet inflated whole with ISA-L
   std::optional<double> peakMB;
   bool contentOk = true;
   std::vector<std::string> notes;
@@ -160,6 +162,15 @@ void measureTimes(const Options& options, const fs::path& path, Row& result) {
     result.inflateSheetMs =
         medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSheetEntry); });
   });
+  const auto& libraries = RawInflater::libraries();
+  if (std::find(libraries.begin(), libraries.end(), RawInflater::Library::kIsal) !=
+      libraries.end()) {
+    attempt(result, "inflate sheet with ISA-L", [&] {
+      result.isalSheetMs = medianMs(options.runs, [&] {
+        quenbrax::bench::inflateEntry(path, kSheetEntry, 0, RawInflater::Library::kIsal);
+      });
+    });
+  }
   if (shape.sharedStrings) {
     attempt(result, "inflate shared strings", [&] {
       result.inflateStringsMs =
@@ -199,22 +210,23 @@ std::optional<double> ratio(const std::optional<double>& a, const std::optional<
 }
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("\n%-22s %7s %8s %10s %10s %10s %10s %10s %8s %9s %8s %5s\n", "workbook", "rows",
-              "size MB", "row12 ms", "last ms", "infl12 ms", "inflall ms", "sst ms", "r12/1k",
-              "last/infl", "peak MB", "ok");
+  std::printf("\n%-22s %7s %8s %10s %10s %10s %10s %10s %10s %8s %9s %9s %8s %5s\n", "workbook",
+              "rows", "size MB", "row12 ms", "last ms", "infl12 ms", "inflall ms", "isal ms",
+              "sst ms", "r12/1k", "last/infl", "last/isal", "peak MB", "ok");
   // Row 12 is compared with its cost on the reference (smallest) workbook, when that was measured.
   const bool haveReference =
       !rows.empty() && rows.front().shape == &quenbrax::bench::benchWorkbooks().front();
   std::optional<double> reference;
   if (haveReference) reference = rows.front().earlyMs;
   for (const Row& row : rows) {
-    std::printf("%-22s %7d %8.1f %10s %10s %10s %10s %10s %8s %9s %8s %5s\n",
+    std::printf("%-22s %7d %8.1f %10s %10s %10s %10s %10s %10s %8s %9s %9s %8s %5s\n",
                 row.shape->fileName.c_str(), row.shape->dataRows, row.sizeMB,
                 cell(row.earlyMs, "%.3f").c_str(), cell(row.lastMs, "%.1f").c_str(),
                 cell(row.inflateEarlyMs, "%.3f").c_str(), cell(row.inflateSheetMs, "%.1f").c_str(),
-                cell(row.inflateStringsMs, "%.1f").c_str(),
+                cell(row.isalSheetMs, "%.1f").c_str(), cell(row.inflateStringsMs, "%.1f").c_str(),
                 cell(ratio(row.earlyMs, reference), "%.2f").c_str(),
                 cell(ratio(row.lastMs, row.inflateSheetMs), "%.2f").c_str(),
+                cell(ratio(row.lastMs, row.isalSheetMs), "%.2f").c_str(),
                 cell(row.peakMB, "%.1f").c_str(), row.contentOk ? "yes" : "NO");
   }
   for (const Row& row : rows) {
@@ -225,12 +237,14 @@ void printTable(const std::vector<Row>& rows) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: convert_bench FOLDER [--runs N] [--only FILE] [--no-memory]\n"
-               "                     [--convert PROGRAM]\n"
-               "Times the conversion of row 12 and of the last row of each benchmark workbook in\n"
-               "FOLDER (written by make_bench_workbooks) against zlib's raw inflate of the sheet,\n"
-               "and the peak resident memory of quenbrax-convert on the last row.\n");
+  std::fprintf(
+      stderr,
+      "usage: convert_bench FOLDER [--runs N] [--only FILE] [--no-memory]\n"
+      "                     [--convert PROGRAM]\n"
+      "Times the conversion of row 12 and of the last row of each benchmark workbook in\n"
+      "FOLDER (written by make_bench_workbooks) against the raw inflate of the sheet with\n"
+      "zlib and with ISA-L, and the peak resident memory of quenbrax-convert on the last\n"
+      "row.\n");
   return 2;
 }
 
@@ -276,6 +290,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("runs per median: %d\n", options.runs);
+  std::printf("the reader inflates with %s\n",
+              RawInflater::libraryName(RawInflater::defaultLibrary()).c_str());
   // Peak memory first: a forked child counts this process's resident pages until it execs, so
   // the children start while this process is still small.
   if (options.memory) {
