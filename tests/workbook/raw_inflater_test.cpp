@@ -128,18 +128,19 @@ INSTANTIATE_TEST_SUITE_P(Libraries, RawInflaterTest,
                          libraryTestName);
 
 TEST_P(RawInflaterTest, Crc32IsZlibsCrc32) {
-  const std::unique_ptr<RawInflater> inflater = RawInflater::create(GetParam());
+  const auto crc32 = [](std::uint32_t crc, std::string_view bytes) {
+    return RawInflater::crc32(GetParam(), crc, bytes);
+  };
   const std::string big = sheetLikeText(300000);
   const std::string kCases[] = {"", "a", "123456789", std::string(1000, '\0'), big};
   for (const std::string& data : kCases) {
-    EXPECT_EQ(inflater->crc32(0, data), zlibCrc(0, data)) << data.size() << " bytes";
+    EXPECT_EQ(crc32(0, data), zlibCrc(0, data)) << data.size() << " bytes";
   }
-  EXPECT_EQ(inflater->crc32(0, std::string("123456789")), 0xCBF43926u);  // the standard check
+  EXPECT_EQ(crc32(0, std::string("123456789")), 0xCBF43926u);  // the standard check
   // Carried on over pieces, it is the checksum of the whole, wherever the pieces are cut.
   for (const std::size_t cut : {0, 1, 15, 16, 17, 63, 64, 65, 4095, 4096, 150001}) {
-    const std::uint32_t front = inflater->crc32(0, std::string_view(big).substr(0, cut));
-    EXPECT_EQ(inflater->crc32(front, std::string_view(big).substr(cut)), zlibCrc(0, big))
-        << "cut at " << cut;
+    const std::uint32_t front = crc32(0, std::string_view(big).substr(0, cut));
+    EXPECT_EQ(crc32(front, std::string_view(big).substr(cut)), zlibCrc(0, big)) << "cut at " << cut;
   }
 }
 
@@ -256,7 +257,7 @@ TEST_P(RawInflaterTest, InflatesAMemberOfSeveralGiBInBoundedMemory) {
       const RawInflater::Step step = inflater->inflate(out);
       status = step.status;
       produced += step.produced;
-      crc = inflater->crc32(crc, {out.data(), step.produced});
+      crc = RawInflater::crc32(GetParam(), crc, {out.data(), step.produced});
     } while (status == Status::kOk);
   }
   EXPECT_EQ(status, Status::kEnded);

@@ -67,11 +67,6 @@ class ZlibInflater final : public RawInflater {
     }
   }
 
-  std::uint32_t crc32(std::uint32_t crc, std::span<const char> bytes) const override {
-    return static_cast<std::uint32_t>(
-        crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-  }
-
  private:
   z_stream z_{};
   bool ready_;
@@ -110,10 +105,6 @@ class IsalInflater final : public RawInflater {
     }
   }
 
-  std::uint32_t crc32(std::uint32_t crc, std::span<const char> bytes) const override {
-    return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  }
-
  private:
   inflate_state state_{};
   PendingInput input_;
@@ -138,6 +129,17 @@ std::string RawInflater::libraryName(Library library) {
 #endif
   (void)library;
   return std::string("zlib ") + zlibVersion();
+}
+
+std::uint32_t RawInflater::crc32(Library library, std::uint32_t crc, std::span<const char> bytes) {
+#if QUENBRAX_HAVE_ISAL
+  if (library == Library::kIsal) {
+    return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+#endif
+  (void)library;
+  return static_cast<std::uint32_t>(
+      crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 std::unique_ptr<RawInflater> RawInflater::create(Library library) {

@@ -39,6 +39,10 @@ class RawInflater {
   // library cannot allocate the stream's state.
   static std::unique_ptr<RawInflater> create(Library library = defaultLibrary());
 
+  // `crc` carried on over `bytes` by `library`'s own function: the CRC-32 of zip (the reflected
+  // IEEE polynomial), starting from 0 for no bytes. Stored members need it as much as deflated.
+  static std::uint32_t crc32(Library library, std::uint32_t crc, std::span<const char> bytes);
+
   virtual ~RawInflater() = default;
   RawInflater(const RawInflater&) = delete;
   RawInflater& operator=(const RawInflater&) = delete;
@@ -50,10 +54,6 @@ class RawInflater {
   // Inflates into `output` (at least 1 byte) as far as the input and the room allow. After
   // kEnded or kDamaged every further call returns the same status and produces nothing.
   virtual Step inflate(std::span<char> output) = 0;
-
-  // `crc` carried on over `bytes`: the CRC-32 of zip (the reflected IEEE polynomial), starting
-  // from 0 for no bytes.
-  virtual std::uint32_t crc32(std::uint32_t crc, std::span<const char> bytes) const = 0;
 
  protected:
   RawInflater() = default;
