@@ -13,8 +13,17 @@ namespace quenbrax::xlsx {
 namespace {
 
 bool isLessThanOrQuote(char c) { return c == '<' || c == '"' || c == '\''; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::size_t portableLessThan(std::string_view bytes) {
+std::size_t portableNonSpace(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size() && isSpace(bytes[i])) ++i;
+  return i;
+}
+
+// glibc's memchr is as fast as a vector loop of our own, on long runs and short ones alike, and
+// every platform has it: all implementations search for '<' with it.
+std::size_t memchrLessThan(std::string_view bytes) {
   if (bytes.empty()) return 0;
   const void* found = std::memchr(bytes.data(), '<', bytes.size());
   return found == nullptr ? bytes.size() : static_cast<const char*>(found) - bytes.data();
@@ -30,25 +39,39 @@ std::size_t portableLessThanOrQuote(std::string_view bytes) {
 // Each vector loop covers whole blocks; the bytes after the last whole block are searched one by
 // one, so nothing past the span is ever read.
 
-std::size_t sse2LessThan(std::string_view bytes) {
+// The bytes of `block` that are XML white space, as a mask.
+__m128i sse2Spaces(__m128i block) {
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                   _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+                      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                   _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))));
+}
+
+std::size_t sse2NonSpace(std::string_view bytes) {
   const char* data = bytes.data();
   const std::size_t size = bytes.size();
-  const __m128i lt = _mm_set1_epi8('<');
   std::size_t i = 0;
   for (; i + 16 <= size; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lt));
+    const int mask = _mm_movemask_epi8(sse2Spaces(block)) ^ 0xFFFF;
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  while (i < size && data[i] != '<') ++i;
+  while (i < size && isSpace(data[i])) ++i;
   return i;
 }
+
+// Inside a row a hit is rarely more than a few bytes away: the vector searches look at this many
+// bytes one by one before they load a block.
+constexpr std::size_t kNearBytes = 8;
 
 std::size_t sse2LessThanOrQuote(std::string_view bytes) {
   const char* data = bytes.data();
   const std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < kNearBytes; ++i) {
+    if (i == size || isLessThanOrQuote(data[i])) return i;
+  }
   const __m128i lt = _mm_set1_epi8('<'), dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\'');
-  std::size_t i = 0;
+  std::size_t i = kNearBytes;
   for (; i + 16 <= size; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     const __m128i hits =
@@ -61,35 +84,43 @@ std::size_t sse2LessThanOrQuote(std::string_view bytes) {
   return i;
 }
 
-__attribute__((target("avx2"))) std::size_t avx2LessThan(std::string_view bytes) {
+__attribute__((target("avx2"))) __m256i avx2Spaces(__m256i block) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')),
+                                         _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r')),
+                                         _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\t'))));
+}
+
+__attribute__((target("avx2"))) std::size_t avx2NonSpace(std::string_view bytes) {
   const char* data = bytes.data();
   const std::size_t size = bytes.size();
-  const __m256i lt = _mm256_set1_epi8('<');
   std::size_t i = 0;
-  // Two blocks a round: long runs of bytes without markup (blank padding) are the case to win.
+  // Two blocks a round: long runs of padding are the case to win.
   for (; i + 64 <= size; i += 64) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-    const __m256i hitsA = _mm256_cmpeq_epi8(a, lt), hitsB = _mm256_cmpeq_epi8(b, lt);
-    const __m256i either = _mm256_or_si256(hitsA, hitsB);
-    if (_mm256_testz_si256(either, either)) continue;
-    const auto maskA = static_cast<unsigned>(_mm256_movemask_epi8(hitsA));
+    const __m256i a = avx2Spaces(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)));
+    const __m256i b =
+        avx2Spaces(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32)));
+    const __m256i both = _mm256_and_si256(a, b);
+    if (_mm256_movemask_epi8(both) == -1) continue;
+    const auto maskA = ~static_cast<unsigned>(_mm256_movemask_epi8(a));
     if (maskA != 0) return i + static_cast<std::size_t>(__builtin_ctz(maskA));
     return i + 32 +
-           static_cast<std::size_t>(
-               __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(hitsB))));
+           static_cast<std::size_t>(__builtin_ctz(~static_cast<unsigned>(_mm256_movemask_epi8(b))));
   }
   for (; i + 32 <= size; i += 32) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, lt)));
+    const auto mask = ~static_cast<unsigned>(_mm256_movemask_epi8(
+        avx2Spaces(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)))));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  return i + sse2LessThan(bytes.substr(i));
+  return i + sse2NonSpace(bytes.substr(i));
 }
 
 __attribute__((target("avx2"))) std::size_t avx2LessThanOrQuote(std::string_view bytes) {
   const char* data = bytes.data();
   const std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < kNearBytes; ++i) {
+    if (i == size || isLessThanOrQuote(data[i])) return i;
+  }
   const __m256i lt = _mm256_set1_epi8('<'), dq = _mm256_set1_epi8('"'), sq = _mm256_set1_epi8('\'');
   std::size_t i = 0;
   for (; i + 32 <= size; i += 32) {
@@ -104,10 +135,11 @@ __attribute__((target("avx2"))) std::size_t avx2LessThanOrQuote(std::string_view
 }
 #endif
 
-constexpr ByteScanner kPortable{"portable", portableLessThan, portableLessThanOrQuote};
+constexpr ByteScanner kPortable{"portable", portableNonSpace, memchrLessThan,
+                                portableLessThanOrQuote};
 #if QUENBRAX_SCAN_X86
-constexpr ByteScanner kSse2{"sse2", sse2LessThan, sse2LessThanOrQuote};
-constexpr ByteScanner kAvx2{"avx2", avx2LessThan, avx2LessThanOrQuote};
+constexpr ByteScanner kSse2{"sse2", sse2NonSpace, memchrLessThan, sse2LessThanOrQuote};
+constexpr ByteScanner kAvx2{"avx2", avx2NonSpace, memchrLessThan, avx2LessThanOrQuote};
 #endif
 
 struct Scanners {
@@ -132,6 +164,11 @@ const Scanners& scanners() {
 
 std::span<const ByteScanner> byteScanners() {
   return std::span<const ByteScanner>(scanners().list.data(), scanners().count);
+}
+
+std::size_t findNonSpace(std::string_view bytes) {
+  static const auto search = byteScanners().front().nonSpace;
+  return search(bytes);
 }
 
 std::size_t findLessThan(std::string_view bytes) {
