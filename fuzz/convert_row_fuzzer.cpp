@@ -1,14 +1,15 @@
 // Opens the input as a workbook and writes the solution input of row 2 into a sink that
-// discards it, as a run does between its steps 3 and 10. A Failure is an expected end.
+// discards it, as a run does between opening the workbook and closing it. A Failure is an
+// expected end.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "conversion/line_sink.h"
 #include "conversion/solution_input_writer.h"
+#include "failure.h"
 #include "fuzz_input_file.h"
 #include "workbook/analysis_workbook.h"
-#include "failure.h"
 
 namespace {
 

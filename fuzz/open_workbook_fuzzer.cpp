@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "failure.h"
 #include "fuzz_input_file.h"
 #include "workbook/analysis_workbook.h"
-#include "failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto& path = quenbrax::fuzzing::writeInput(data, size);

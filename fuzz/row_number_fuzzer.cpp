@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    (void)quenbrax::parseRowNumber(std::string_view(reinterpret_cast<const char*>(data), size));
+    (void)quenbrax::rowFromAnswer(std::string_view(reinterpret_cast<const char*>(data), size));
   } catch (const quenbrax::Failure&) {
   }
   return 0;

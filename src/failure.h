@@ -19,11 +19,13 @@ enum class FailureCode : int {
   kSheetNotFound = 13,        // the workbook has no sheet "analize"
   kMalformedWorkbook = 14,    // a part of the package breaks the format
   kCellHoldsError = 15,       // a mapped cell holds an error value such as #N/A
-  kCellOutOfRange = 16,       // a row or column outside what a worksheet allows
+  kCellOutOfRange = 16,       // a row or column outside what a worksheet allows, or no number typed
   kCellTextTooLong = 17,      // a cell text beyond the reader's limit
+  kNoFormulaResult = 18,      // a mapped cell holds a formula whose result the file lacks
   kPathTooShort = 20,         // the workbook path is too short to form the output path
   kOutputNotCreated = 21,     // the output file cannot be created
   kOutputWriteFailed = 22,    // writing or closing the output file failed
+  kOutputIsWorkbook = 23,     // the output's first path names the workbook file itself
   kRowNumberOutOfRange = 30,  // the typed row is outside the 32-bit signed range
   kUnexpected = 99,           // anything else (out of memory, for example)
 };

@@ -23,8 +23,9 @@ constexpr const char* kUsage =
     "input file next to the workbook, named ID_<identifier>-row_<ROW>.phrq (or, when that\n"
     "name cannot be used, after the workbook with \".phrq\" in place of its last five\n"
     "characters). ROW is read as the row prompt reads it; without ROW the row is 0 and the\n"
-    "run fails after writing the four fixed lines. A ROW may be negative (\"-3\"); write \"--\"\n"
-    "before a WORKBOOK whose name begins with \"-\".\n"
+    "run fails after writing the four fixed lines. After WORKBOOK no argument is an option, so\n"
+    "a ROW may begin with \"-\" (\"-3\", \"- 3\"); write \"--\" before a WORKBOOK whose name\n"
+    "begins with \"-\".\n"
     "\n"
     "On success prints the path of the file written and exits 0. On failure prints\n"
     "\"Quenbrax: error N: description\" on standard error and exits 1; the README lists the\n"
@@ -44,10 +45,8 @@ class CommandLineHost : public quenbrax::RunHost {
     std::filesystem::path full = std::filesystem::absolute(workbook_, error);
     return error ? std::filesystem::path(workbook_) : full;
   }
-  void showWorkbook(const std::filesystem::path&) override {}
+  void showWorkbook(quenbrax::SheetView&) override {}
   void hideWorkbook() override {}
-  void setFirstOutputPath(const std::filesystem::path& path) override { firstOutputPath_ = path; }
-  std::filesystem::path firstOutputPath() const override { return firstOutputPath_; }
   void bringToFront() override {}
   std::string askRow(const quenbrax::RowPrompt&) override { return row_; }
   void reportFailure(const quenbrax::Failure& failure) override {
@@ -62,12 +61,11 @@ class CommandLineHost : public quenbrax::RunHost {
  private:
   std::string workbook_;
   std::string row_;
-  std::filesystem::path firstOutputPath_;
   bool failed_ = false;
   bool ended_ = false;
 };
 
-// A negative row ("-3", "-.5") is an answer, not an option.
+// An argument that reads as a negative number ("-3", "-.5") is never an option.
 bool looksLikeNumber(std::string_view argument) {
   return argument.size() >= 2 && argument[0] == '-' &&
          ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.');
@@ -88,15 +86,18 @@ int main(int argc, char** argv) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    // Options come before WORKBOOK: after it, an argument is the row answer whatever its first
+    // character ("- 3", "-x"). The first "--" is taken as the end of the options wherever it is.
+    const bool mayBeOption = !optionsEnded && operands.empty();
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
-    } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+    } else if (mayBeOption && (argument == "--help" || argument == "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (!optionsEnded && argument == "--version") {
+    } else if (mayBeOption && argument == "--version") {
       std::puts("quenbrax-convert " QUENBRAX_VERSION);
       return 0;
-    } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-' &&
+    } else if (mayBeOption && argument.size() > 1 && argument[0] == '-' &&
                !looksLikeNumber(argument)) {
       return usageError("unknown option " + std::string(argument));
     } else {

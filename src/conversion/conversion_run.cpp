@@ -6,11 +6,12 @@
 #include <string>
 
 #include "conversion/file_line_sink.h"
+#include "conversion/file_system_failures.h"
 #include "conversion/output_naming.h"
 #include "conversion/row_number.h"
 #include "conversion/solution_input_writer.h"
-#include "workbook/analysis_workbook.h"
 #include "failure.h"
+#include "workbook/analysis_workbook.h"
 
 namespace quenbrax {
 
@@ -18,12 +19,10 @@ namespace {
 
 constexpr int kIdentifierColumn = 3;  // column C: the sample's identifier
 
-// Steps 1 to 11. Every resource is a local here, so when a step throws, the held file, the
-// output file (which writes out what it has) and the workbook are given back by their
-// destructors before run() reports the failure. `outputLeft` is kept up to date as the output
-// file comes into being and is renamed.
-void performSteps(RunHost& host, FileSystem& fs, std::optional<std::filesystem::path>& outputLeft) {
-  // 1. Choose the workbook.
+}  // namespace
+
+void ConversionRun::convert(RunHost& host) {
+  // Choose the workbook.
   const std::filesystem::path workbookPath =
       host.chooseWorkbook({".", kFileDialogFilterDescription, kFileDialogFilterPattern});
   if (workbookPath.empty()) {
@@ -32,69 +31,84 @@ void performSteps(RunHost& host, FileSystem& fs, std::optional<std::filesystem::
                   "\"analize\".");
   }
 
-  // 2. Hold the workbook file open for reading until step 10; nothing is read from it.
-  std::unique_ptr<HeldFile> heldFile = fs.openForReading(workbookPath);
+  // Hold the workbook file open for reading until everything is given back; nothing is read
+  // from it.
+  heldFile_ = fs_.openForReading(workbookPath);
 
-  // 3. Open the analysis workbook and its sheet "analize", and show it.
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(workbookPath);
-  host.showWorkbook(workbookPath);
+  // Open the analysis workbook and its sheet "analize", and show it. The reader opens the file
+  // by its path on its own; a byte source for it, once the reader takes one, is to be opened
+  // here through fs_, so that every open of the workbook goes through the run's file system.
+  workbook_.emplace(AnalysisWorkbook::open(workbookPath));
+  host.showWorkbook(*workbook_);
 
-  // 4. and 5. The output next to the workbook, first named after it; an existing file of that
-  // name is replaced.
-  const std::filesystem::path firstPath = firstOutputPath(workbookPath);
-  std::unique_ptr<WritableFile> output = fs.createForWriting(firstPath);
-  outputLeft = firstPath;
-  host.setFirstOutputPath(firstPath);
+  // The output next to the workbook, first named after it; an existing file of that name is
+  // replaced. Creating the output truncates it, so it must not be the workbook itself (a name
+  // ending in ".phrq", or a link to the workbook at the output's name).
+  firstOutputPath_ = firstOutputPath(workbookPath);
+  if (heldFile_->isSameFileAs(firstOutputPath_)) {
+    failOutputIsWorkbook(workbookPath, firstOutputPath_);
+  }
+  output_ = fs_.createForWriting(firstOutputPath_);
+  outputLeft_ = firstOutputPath_;
 
-  // 6. and 7. The host window in front of the workbook, then the row.
+  // The host window in front of the workbook, then the row.
   host.bringToFront();
   const std::string answer = host.askRow({kRowPromptTitle, kRowPromptText});
-  const std::int32_t row = parseRowNumber(answer);
+  const std::int32_t row = rowFromAnswer(answer);
 
-  // 8. The content.
-  FileLineSink sink(*output);
-  SolutionInputWriter::write(sink, workbook, row);
+  // The content.
+  FileLineSink sink(*output_);
+  SolutionInputWriter::write(sink, *workbook_, row);
 
-  // 9. The identifier.
-  const CellValue identifierCell = workbook.cell(row, kIdentifierColumn);
+  // The identifier.
+  const CellValue identifierCell = workbook_->cell(row, kIdentifierColumn);
   const std::string identifier = identifierCell.isFilled() ? identifierCell.text() : kNoIdentifier;
 
-  // 10. Give everything back: the held file, the output file, the workbook.
-  heldFile->close();
-  heldFile.reset();
-  output->close();
-  output.reset();
-  workbook.close();
+  // Give everything back: the held file, the output file, the workbook.
+  heldFile_->close();
+  heldFile_.reset();
+  output_->close();
+  output_.reset();
+  workbook_->close();
+  workbook_.reset();
   host.hideWorkbook();
 
-  // 11. Rename within the folder, never replacing; the identifier is only literal text of the
+  // Rename within the folder, never replacing; the identifier is only literal text of the
   // name. When the name is refused or taken the output keeps its first name, and nothing is
   // shown either way.
-  const std::filesystem::path storedPath = host.firstOutputPath();
   const std::string finalName = finalOutputName(identifier, row);
-  if (fs.renameNoReplace(storedPath, finalName) == RenameResult::kRenamed) {
-    outputLeft = storedPath.parent_path() / finalName;
+  if (fs_.renameNoReplace(firstOutputPath_, finalName) == RenameResult::kRenamed) {
+    outputLeft_ = firstOutputPath_.parent_path() / finalName;
   }
 }
 
-}  // namespace
+void ConversionRun::release() {
+  output_.reset();
+  workbook_.reset();
+  heldFile_.reset();
+}
 
 void ConversionRun::run(RunHost& host) {
+  firstOutputPath_.clear();
   outputLeft_.reset();
   // The one place a failure is caught: it is reported once, and the program ends.
+  std::optional<Failure> failure;
   try {
-    performSteps(host, fs_, outputLeft_);
-  } catch (const Failure& failure) {
-    host.reportFailure(failure);
+    convert(host);
+  } catch (const Failure& caught) {
+    failure = caught;
   } catch (const std::bad_alloc&) {
-    host.reportFailure(Failure(FailureCode::kUnexpected,
-                               "Out of memory. Close other programs and convert the row again."));
+    failure = Failure(FailureCode::kUnexpected,
+                      "Out of memory. Close other programs and convert the row again.");
   } catch (const std::exception& exception) {
-    host.reportFailure(Failure(FailureCode::kUnexpected, exception.what()));
+    failure = Failure(FailureCode::kUnexpected, exception.what());
   } catch (...) {
-    host.reportFailure(Failure(FailureCode::kUnexpected, "An unexpected failure stopped the run."));
+    failure = Failure(FailureCode::kUnexpected, "An unexpected failure stopped the run.");
   }
-  // 12. End the program.
+  // A failed step leaves open what it had taken. Given back before the report, the output holds
+  // on disk every line written before the failure while the user reads the report.
+  release();
+  if (failure) host.reportFailure(*failure);
   host.endProgram();
 }
 

@@ -1,15 +1,19 @@
-// One conversion, from the button press to the end of the program: choose the workbook, hold it,
-// open its sheet "analize", create the output next to it, ask the row, write the solution input,
-// take the identifier, close everything, rename the output after the sample and the row, end.
-// The first failure of any step stops the run; it is reported once through the host, and the
-// program ends. Nothing is undone.
+// One conversion, from the button press to the end of the program: choose the workbook, hold it
+// open, open its sheet "analize" and show it, create the output next to it, ask the row, write
+// the solution input, take the identifier, close everything, rename the output after the sample
+// and the row, end. The run owns everything of the conversion while it lasts: the held workbook
+// file, the open workbook, the output file and its first and final paths. Its host only asks and
+// shows. The first failure stops the run; what is still open is given back, the failure is
+// reported once through the host, and the program ends. Nothing is undone.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "conversion/file_system.h"
 #include "conversion/run_host.h"
+#include "workbook/analysis_workbook.h"
 
 namespace quenbrax {
 
@@ -22,8 +26,8 @@ class ConversionRun {
  public:
   explicit ConversionRun(FileSystem& fileSystem = platformFileSystem()) : fs_(fileSystem) {}
 
-  // Performs the steps in order on behalf of `host` and ends with host.endProgram(), after a
-  // success or after host.reportFailure(). Never throws.
+  // Converts one row on behalf of `host` and ends with host.endProgram(), after a success or
+  // after host.reportFailure(). Never throws.
   void run(RunHost& host);
 
   // After run(): the output file the run left (its final name, or its first name when the rename
@@ -31,7 +35,17 @@ class ConversionRun {
   const std::optional<std::filesystem::path>& outputLeft() const { return outputLeft_; }
 
  private:
+  // Everything from the file dialog to the rename; throws at the first failure.
+  void convert(RunHost& host);
+  // Gives back what is still open: the output file (which writes out what it has), the workbook,
+  // the held file.
+  void release();
+
   FileSystem& fs_;
+  std::unique_ptr<HeldFile> heldFile_;
+  std::optional<AnalysisWorkbook> workbook_;
+  std::filesystem::path firstOutputPath_;
+  std::unique_ptr<WritableFile> output_;
   std::optional<std::filesystem::path> outputLeft_;
 };
 

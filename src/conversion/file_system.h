@@ -9,15 +9,20 @@
 
 namespace quenbrax {
 
-// A file opened for reading and held open, never read (step 2). Closed by close() or on
-// destruction.
+// The workbook file, opened for reading and held open while the run lasts, never read. Closed by
+// close() or on destruction.
 class HeldFile {
  public:
   virtual ~HeldFile() = default;
   virtual void close() = 0;
+  // True when `path` names this very file, by the file system's identity (device and inode, or
+  // volume and file index) rather than by spelling: under its own name, a hard link or a
+  // symbolic link to it. False when `path` names another file or none. Asked while the file is
+  // held, before close().
+  virtual bool isSameFileAs(const std::filesystem::path& path) const = 0;
 };
 
-// A file created for writing (step 5). write() fails with kOutputWriteFailed on a short or failed
+// The output file, created for writing. write() fails with kOutputWriteFailed on a short or failed
 // write; close() flushes and fails the same way when the data did not reach the file.
 class WritableFile {
  public:
@@ -31,9 +36,12 @@ enum class RenameResult { kRenamed, kTargetExists, kRefused };
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Fails with kWorkbookNotReadable unless `path` is a regular file that can be read.
+  // Fails with kWorkbookNotReadable unless `path` is a regular file that can be read. Never
+  // waits: a named pipe, a device or a socket fails without blocking.
   virtual std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) = 0;
-  // Creates or truncates `path`. Fails with kOutputNotCreated.
+  // Creates or truncates `path`, never through a symbolic link: a link at `path`, dangling or
+  // not, fails and neither the link nor what it points to is touched. Fails with
+  // kOutputNotCreated.
   virtual std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) = 0;
   // Renames `from` to `newName` in the same folder without ever replacing an existing file.
   // Never throws: the answer says what happened.

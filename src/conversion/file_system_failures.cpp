@@ -22,6 +22,31 @@ void failOutputNotCreated(const std::filesystem::path& path, const std::string& 
                     ". Put the workbook in a folder where you may write and convert it again.");
 }
 
+void failOutputIsLink(const std::filesystem::path& path) {
+  throw Failure(FailureCode::kOutputNotCreated,
+                "The output file " + pathText(path) +
+                    " cannot be created: it is a symbolic link, and no file is written through "
+                    "one. Remove the link (the file it points to stays as it is) and convert "
+                    "the workbook again.");
+}
+
+void failOutputIsWorkbook(const std::filesystem::path& workbook,
+                          const std::filesystem::path& output) {
+  // The same spelling: the workbook's own name ends in ".phrq". Otherwise the output's name is
+  // a hard or symbolic link to the workbook.
+  const std::string what =
+      workbook == output
+          ? "The output file " + pathText(output) + " would be the workbook " + pathText(workbook) +
+                " itself, since the workbook's name ends in \".phrq\"; creating it would "
+                "destroy the workbook. Rename the workbook to end in \".xlsx\" and convert it "
+                "again."
+          : "The output file " + pathText(output) + " is the workbook " + pathText(workbook) +
+                " itself under another name (a hard or symbolic link to it); creating it would "
+                "destroy the workbook. Remove or rename " +
+                pathText(output) + " and convert the workbook again.";
+  throw Failure(FailureCode::kOutputIsWorkbook, what);
+}
+
 void failOutputWrite(const char* action, const std::filesystem::path& path,
                      const std::string& reason) {
   throw Failure(FailureCode::kOutputWriteFailed,

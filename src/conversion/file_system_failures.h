@@ -7,14 +7,20 @@
 
 namespace quenbrax {
 
-// kWorkbookNotReadable: the workbook cannot be opened for reading (step 2).
+// kWorkbookNotReadable: the workbook cannot be opened for reading to be held.
 [[noreturn]] void failWorkbookNotReadable(const std::filesystem::path& path,
                                           const std::string& reason);
-// kWorkbookNotReadable: closing the held workbook file failed (step 10).
+// kWorkbookNotReadable: closing the held workbook file failed when the run gave it back.
 [[noreturn]] void failWorkbookClose(const std::filesystem::path& path, const std::string& reason);
-// kOutputNotCreated: the output file cannot be created (step 5).
+// kOutputNotCreated: the output file cannot be created next to the workbook.
 [[noreturn]] void failOutputNotCreated(const std::filesystem::path& path,
                                        const std::string& reason);
+// kOutputNotCreated: a symbolic link stands at the output's first path; nothing is written
+// through it.
+[[noreturn]] void failOutputIsLink(const std::filesystem::path& path);
+// kOutputIsWorkbook: creating the output at `output` would truncate the workbook file itself.
+[[noreturn]] void failOutputIsWorkbook(const std::filesystem::path& workbook,
+                                       const std::filesystem::path& output);
 // kOutputWriteFailed: `action` ("Writing", "Closing") the output file failed.
 [[noreturn]] void failOutputWrite(const char* action, const std::filesystem::path& path,
                                   const std::string& reason);

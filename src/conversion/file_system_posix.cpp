@@ -1,6 +1,7 @@
 // The file system on Linux, macOS and other POSIX systems: plain file descriptors, renameat2
 // with RENAME_NOREPLACE on Linux (renamex_np with RENAME_EXCL on macOS) for the rename that
-// never replaces, and link() plus unlink() where the system or the file system lacks it.
+// never replaces, and link() plus unlink() where the system or the file system lacks it. A file
+// is the same as another when device and inode agree; the output is created with O_NOFOLLOW.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -30,9 +31,19 @@ int closeDescriptor(int fd) {
   return errno;
 }
 
+// Why a file of mode `mode`, which is no regular file, cannot be the workbook.
+std::string notRegularReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+  return "it is not a regular file";
+}
+
 class PosixHeldFile : public HeldFile {
  public:
-  PosixHeldFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  PosixHeldFile(int fd, std::filesystem::path path, dev_t device, ino_t inode)
+      : fd_(fd), path_(std::move(path)), device_(device), inode_(inode) {}
   PosixHeldFile(const PosixHeldFile&) = delete;
   PosixHeldFile& operator=(const PosixHeldFile&) = delete;
   ~PosixHeldFile() override {
@@ -48,9 +59,18 @@ class PosixHeldFile : public HeldFile {
     }
   }
 
+  bool isSameFileAs(const std::filesystem::path& path) const override {
+    // stat() follows a symbolic link to the file it names, which is the file a write would hit.
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && status.st_dev == device_ &&
+           status.st_ino == inode_;
+  }
+
  private:
   int fd_;
   std::filesystem::path path_;
+  dev_t device_;  // the identity of the held file, taken by fstat() when it was opened
+  ino_t inode_;
 };
 
 // Buffers output and writes it out in full, looping on short writes and EINTR. close() writes
@@ -142,12 +162,18 @@ RenameResult linkThenUnlink(const char* from, const char* to) {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) override {
+    // The kind is checked before opening, since opening a named pipe waits for a writer and
+    // opening a device may act on it. O_NONBLOCK keeps the open from waiting all the same when
+    // a pipe takes the file's place in between; fstat() then has the last word. The held file is
+    // never read, so the flag changes nothing else.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) failWorkbookNotReadable(path, std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) failWorkbookNotReadable(path, notRegularReason(status.st_mode));
     int fd;
     do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) failWorkbookNotReadable(path, std::strerror(errno));
-    struct stat status {};
     if (::fstat(fd, &status) != 0) {
       const int error = errno;
       ::close(fd);
@@ -155,19 +181,26 @@ class PosixFileSystem : public FileSystem {
     }
     if (!S_ISREG(status.st_mode)) {
       ::close(fd);
-      failWorkbookNotReadable(path,
-                              S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file");
+      failWorkbookNotReadable(path, notRegularReason(status.st_mode));
     }
-    return std::make_unique<PosixHeldFile>(fd, path);
+    return std::make_unique<PosixHeldFile>(fd, path, status.st_dev, status.st_ino);
   }
 
   std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) override {
+    // O_NOFOLLOW: a symbolic link at the name fails the open (ELOOP, EMLINK on some BSDs),
+    // dangling or not, rather than creating or truncating the file it points to.
     int fd;
     do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-      failOutputNotCreated(path, errorText(errno));
+      const int error = errno;
+      struct stat status {};
+      if ((error == ELOOP || error == EMLINK) && ::lstat(path.c_str(), &status) == 0 &&
+          S_ISLNK(status.st_mode)) {
+        failOutputIsLink(path);
+      }
+      failOutputNotCreated(path, errorText(error));
     }
     return std::make_unique<PosixWritableFile>(fd, path);
   }

@@ -1,9 +1,12 @@
 // The file system on Windows: CreateFileW, WriteFile and CloseHandle, and MoveFileExW without
-// MOVEFILE_REPLACE_EXISTING, which never replaces an existing file.
+// MOVEFILE_REPLACE_EXISTING, which never replaces an existing file. A file is the same as another
+// when the volume serial number and the file index agree; the output is never created through a
+// symbolic link (FILE_FLAG_OPEN_REPARSE_POINT).
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "conversion/file_system.h"
@@ -27,6 +30,21 @@ std::string errorText(DWORD error) {
   return text;
 }
 
+// The file's identity as GetFileInformationByHandle gives it, or nothing when it cannot.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                      information.nFileIndexLow};
+}
+
 class WindowsHeldFile : public HeldFile {
  public:
   WindowsHeldFile(HANDLE handle, std::filesystem::path path)
@@ -44,6 +62,20 @@ class WindowsHeldFile : public HeldFile {
     if (!CloseHandle(handle)) {
       failWorkbookClose(path_, errorText(GetLastError()));
     }
+  }
+
+  bool isSameFileAs(const std::filesystem::path& path) const override {
+    // Opened for no access at all, only to ask its identity; a symbolic link is followed to the
+    // file it names, which is the file a write would hit. FILE_FLAG_BACKUP_SEMANTICS lets a
+    // folder be opened too, which is then simply another file.
+    const HANDLE other =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    const std::optional<FileIdentity> otherIdentity = identityOf(other);
+    CloseHandle(other);
+    const std::optional<FileIdentity> heldIdentity = identityOf(handle_);
+    return otherIdentity && heldIdentity && *otherIdentity == *heldIdentity;
   }
 
  private:
@@ -105,16 +137,27 @@ class WindowsFileSystem : public FileSystem {
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) failWorkbookNotReadable(path, errorText(GetLastError()));
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
+    if (const DWORD type = GetFileType(handle); type != FILE_TYPE_DISK) {
       CloseHandle(handle);
-      failWorkbookNotReadable(path, "it is not a file");
+      failWorkbookNotReadable(path, type == FILE_TYPE_PIPE
+                                        ? "it is a named pipe, not a regular file"
+                                    : type == FILE_TYPE_CHAR ? "it is a device, not a regular file"
+                                                             : "it is not a regular file");
     }
     return std::make_unique<WindowsHeldFile>(handle, path);
   }
 
   std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) override {
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A symbolic link or junction at the name fails. Should one appear after this check,
+    // FILE_FLAG_OPEN_REPARSE_POINT makes CREATE_ALWAYS act on the link itself, never on the file
+    // it points to.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      failOutputIsLink(path);
+    }
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       failOutputNotCreated(path, errorText(GetLastError()));
     }

@@ -100,12 +100,22 @@ double roundHalfToEven(double value) {
                     "sheet \"analize\", for example 12.");
 }
 
+[[noreturn]] void failNoNumber(std::string_view answer) {
+  throw Failure(FailureCode::kCellOutOfRange,
+                "The answer \"" + std::string(answer) +
+                    "\" holds no row number. Type the number of a row of the sheet \"analize\", "
+                    "for example 12.");
+}
+
 }  // namespace
 
-std::int32_t parseRowNumber(std::string_view answer) {
+std::int32_t rowFromAnswer(std::string_view answer) {
   const std::string text = withoutBlanks(answer);
   const LeadingNumber number = scanLeadingNumber(text);
-  if (number.length == 0) return 0;
+  if (number.length == 0) {
+    if (answer.empty()) return 0;
+    failNoNumber(answer);
+  }
 
   // std::from_chars never looks at the locale; it takes no leading '+', so the sign is ours.
   const bool negative = text[0] == '-';

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <utility>
 
@@ -34,22 +36,22 @@ const char* const kEnglishInstructions =
 const char* const kWebAddressText = "https://www.usgs.gov/software/phreeqc-version-3";
 const char* const kAuthorshipText = "© 2026 Quenbrax";
 // The caption's three lines: the Slovene sentence (with its trailing blank), an empty line, the
-// English sentence. The form's caption also ends in a line break, which only terminates the last
-// line; a QPushButton would draw it as a fourth, empty line and push the text off centre.
+// English sentence. No line break after the last one: a QPushButton would draw it as a fourth,
+// empty line and push the text off centre.
 const char* const kLoadButtonCaption =
     "Odpri Excelovo datoteko in izberi vrstico analize. \n\n"
     "Open Excel file and input the analysis line number";
 
 namespace {
 
-// Families in order of preference: the form's own, then the closest that Debian installs.
+// Families in order of preference: the window's own, then the closest that Debian installs.
 const QStringList kVerdanaFamilies = {"Verdana", "DejaVu Sans", "Bitstream Vera Sans"};
 const QStringList kMsSansSerifFamilies = {"MS Sans Serif", "Microsoft Sans Serif", "Arial",
                                           "Liberation Sans", "DejaVu Sans"};
 
 // A font with every attribute set, so that nothing is inherited from the parent widget (a
 // QGroupBox passes its bold caption font on to the labels inside it otherwise).
-QFont formFont(const QStringList& families, double points, bool bold) {
+QFont windowFont(const QStringList& families, double points, bool bold) {
   QFont font;
   font.setFamilies(families);
   font.setStyleHint(QFont::SansSerif);
@@ -60,15 +62,22 @@ QFont formFont(const QStringList& families, double points, bool bold) {
   return font;
 }
 
-// The form's default font, which the labels without a font of their own use.
-QFont windowDefaultFont() { return formFont(kMsSansSerifFamilies, 8.0, false); }
+// The window's default font, which the labels without a font of their own use.
+QFont windowDefaultFont() { return windowFont(kMsSansSerifFamilies, 8.0, false); }
 
-constexpr int kWebAddressWidthTwips = 4920 - 120 - 240;
-
-QRect twipsRect(int left, int top, int width, int height) {
-  return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-               twipsToPixels(height));
-}
+// The layout, in device-independent pixels (left, top, width, height) relative to the parent
+// widget. It is fixed rather than left to Qt's layouts because the instructions are worded to
+// fill these boxes in the window's 8-point font, and a fixed window keeps them as they read.
+constexpr QSize kWindowSize(482, 437);  // the inner area
+constexpr QRect kTitleGeometry(8, 8, 225, 33);
+constexpr QRect kFrameGeometry(8, 56, 465, 265);
+constexpr QRect kSloveneGeometry(16, 24, 433, 105);   // inside the frame
+constexpr QRect kEnglishGeometry(16, 144, 433, 105);  // inside the frame
+// The PHREEQC page's address needs about 275 px in the window font: the label reaches to 8 px
+// before the authorship label.
+constexpr QRect kWebAddressGeometry(16, 336, 304, 17);
+constexpr QRect kAuthorshipGeometry(328, 336, 137, 17);
+constexpr QRect kButtonGeometry(72, 368, 313, 57);
 
 QLabel* addLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
                  const QFont& font) {
@@ -93,43 +102,36 @@ MainWindow::MainWindow(LoadAction onLoad, QWidget* parent)
   setWindowTitle(QString::fromUtf8(kWindowTitle));
   setWindowIcon(programIcon());
   setFont(windowDefaultFont());
-  setFixedSize(twipsToPixels(kFormWidthTwips), twipsToPixels(kFormHeightTwips));
+  setFixedSize(kWindowSize);
   setFocusPolicy(Qt::NoFocus);
 
-  addLabel(this, "lblNaslov", kTitleText, twipsRect(120, 120, 3372, 492),
-           formFont(kVerdanaFamilies, 13.8, true));
+  // The program's name at the top tells its version when the pointer rests on it.
+  addLabel(this, "lblNaslov", kTitleText, kTitleGeometry, windowFont(kVerdanaFamilies, 13.8, true))
+      ->setToolTip(QStringLiteral("Quenbrax " QUENBRAX_VERSION));
 
   auto* frame = new QGroupBox(QString::fromUtf8(kFrameCaption), this);
   frame->setObjectName(QStringLiteral("Frame1"));
-  frame->setFont(formFont(kMsSansSerifFamilies, 7.8, true));
+  frame->setFont(windowFont(kMsSansSerifFamilies, 7.8, true));
   frame->setFocusPolicy(Qt::NoFocus);
-  frame->setGeometry(twipsRect(120, 840, 6972, 3972));
-  // Positions inside the frame are relative to the frame, as on the form.
-  addLabel(frame, "lblNavodila2", kSloveneInstructions, twipsRect(240, 360, 6492, 1572),
-           windowDefaultFont());
-  addLabel(frame, "lblNavodila", kEnglishInstructions, twipsRect(240, 2160, 6492, 1572),
-           windowDefaultFont());
+  frame->setGeometry(kFrameGeometry);
+  addLabel(frame, "lblNavodila2", kSloveneInstructions, kSloveneGeometry, windowDefaultFont());
+  addLabel(frame, "lblNavodila", kEnglishInstructions, kEnglishGeometry, windowDefaultFont());
 
-  // The form's lblWWW is 2772 twips wide, room for a short address only; the PHREEQC page's
-  // address needs about 4100 twips in the window font, so the label reaches to 120 twips before
-  // lblPodpis, which keeps its place.
-  addLabel(this, "lblWWW", kWebAddressText, twipsRect(240, 5040, kWebAddressWidthTwips, 252),
-           windowDefaultFont());
-  addLabel(this, "lblPodpis", kAuthorshipText, twipsRect(4920, 5040, 2052, 252),
-           windowDefaultFont());
+  addLabel(this, "lblWWW", kWebAddressText, kWebAddressGeometry, windowDefaultFont());
+  addLabel(this, "lblPodpis", kAuthorshipText, kAuthorshipGeometry, windowDefaultFont());
 
   cmdLoad_ = new QPushButton(QString::fromUtf8(kLoadButtonCaption), this);
   cmdLoad_->setObjectName(QStringLiteral("cmdLoad"));
-  cmdLoad_->setFont(formFont(kMsSansSerifFamilies, 7.8, true));
-  cmdLoad_->setGeometry(twipsRect(1080, 5520, 4692, 852));
+  cmdLoad_->setFont(windowFont(kMsSansSerifFamilies, 7.8, true));
+  cmdLoad_->setGeometry(kButtonGeometry);
   cmdLoad_->setFocusPolicy(Qt::StrongFocus);
   cmdLoad_->setFocus();
-  connect(cmdLoad_, &QPushButton::clicked, this, &MainWindow::cmdLoadClick);
+  connect(cmdLoad_, &QPushButton::clicked, this, &MainWindow::loadPressed);
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::cmdLoadClick() {
+void MainWindow::loadPressed() {
   if (runStarted_) return;
   runStarted_ = true;
   if (onLoad_) onLoad_(*this);

@@ -15,14 +15,6 @@
 
 namespace quenbrax {
 
-QString pathToQString(const std::filesystem::path& path) {
-  return QString::fromStdU16String(path.u16string());
-}
-
-std::filesystem::path qStringToPath(const QString& text) {
-  return std::filesystem::path(text.toStdU16String());
-}
-
 QString fileDialogFilter(const FileDialogRequest& request) {
   const QString description = QString::fromStdString(request.filterDescription);
   const QString pattern = QString::fromStdString(request.filterPattern);
@@ -40,11 +32,13 @@ QString failureMessage(const Failure& failure) {
 
 void exitEventLoop(int exitStatus) { QCoreApplication::exit(exitStatus); }
 
-QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end) : window_(window), end_(std::move(end)) {}
+QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end, std::filesystem::path givenWorkbook)
+    : window_(window), end_(std::move(end)), givenWorkbook_(std::move(givenWorkbook)) {}
 
 QtRunHost::~QtRunHost() = default;
 
 std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request) {
+  if (!givenWorkbook_.empty()) return givenWorkbook_;
   // An empty caption gives the dialog its default title.
   QFileDialog dialog(&window_, QString(), pathToQString(request.initialFolder),
                      fileDialogFilter(request));
@@ -56,26 +50,13 @@ std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request
   return qStringToPath(chosen.front());
 }
 
-void QtRunHost::showWorkbook(const std::filesystem::path& workbook) {
+void QtRunHost::showWorkbook(SheetView& sheet) {
   preview_.reset();
-  // The preview reads the workbook a second time, on its own. The run's contract is that showing
-  // the workbook never fails the run, so a workbook the preview cannot read is simply not shown;
-  // the run's own reading reports whatever is wrong with it.
-  try {
-    preview_ = WorkbookPreview::open(workbook);
-  } catch (const Failure&) {
-    return;
-  }
+  preview_ = std::make_unique<WorkbookPreview>(sheet);
   preview_->show();
 }
 
 void QtRunHost::hideWorkbook() { preview_.reset(); }
-
-void QtRunHost::setFirstOutputPath(const std::filesystem::path& path) {
-  window_.setFirstOutputPath(path);
-}
-
-std::filesystem::path QtRunHost::firstOutputPath() const { return window_.firstOutputPath(); }
 
 void QtRunHost::bringToFront() {
   window_.show();
@@ -111,8 +92,8 @@ void QtRunHost::endProgram() {
   if (end_) end_(failureReported_ ? kExitAfterFailure : kExitSuccess);
 }
 
-void runConversion(MainWindow& window) {
-  QtRunHost host(window);
+void runConversion(MainWindow& window, const std::filesystem::path& givenWorkbook) {
+  QtRunHost host(window, exitEventLoop, givenWorkbook);
   ConversionRun(platformFileSystem()).run(host);
 }
 

@@ -1,8 +1,8 @@
 // The desktop program's host of a conversion run: the RunHost over the main window. The file
 // dialog, the row prompt and the failure report are Qt's own modal dialogs owned by the window;
 // the workbook is shown in a read-only preview window that the host owns while the row is asked.
-// The window keeps the first output path. Ending the program closes the window and leaves the
-// event loop with exit status 0 after a success and 1 after a failure report.
+// Ending the program closes the window and leaves the event loop with exit status 0 after a
+// success and 1 after a failure report.
 #pragma once
 
 #include <QString>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "conversion/run_host.h"
+#include "ui/qt_paths.h"
 
 namespace quenbrax {
 
@@ -20,11 +21,6 @@ class WorkbookPreview;
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitAfterFailure = 1;
-
-// Paths between Qt and the standard library, through UTF-16, which std::filesystem converts to
-// the platform's own form (UTF-8 on POSIX, wide characters on Windows): no code page is involved.
-QString pathToQString(const std::filesystem::path& path);
-std::filesystem::path qStringToPath(const QString& text);
 
 // Qt's name filter for the request: the description when it already ends in the pattern in
 // parentheses ("Odpri Excelovo datoteko (*.xlsx)"), otherwise "description (pattern)".
@@ -41,20 +37,22 @@ class QtRunHost : public RunHost {
   // Ends the program with an exit status once the window is closed.
   using ProgramEnd = std::function<void(int exitStatus)>;
 
-  explicit QtRunHost(MainWindow& window, ProgramEnd end = exitEventLoop);
+  // `givenWorkbook`, when not empty, is the workbook the program was started with (a file
+  // manager's "Open with"): it answers the file dialog, which is then not shown.
+  explicit QtRunHost(MainWindow& window, ProgramEnd end = exitEventLoop,
+                     std::filesystem::path givenWorkbook = {});
   ~QtRunHost() override;
   QtRunHost(const QtRunHost&) = delete;
   QtRunHost& operator=(const QtRunHost&) = delete;
 
-  // QFileDialog, modal, in request.initialFolder with the one filter and the default title. A
-  // typed name of a file that does not exist is accepted; the run refuses it. Empty after Cancel.
+  // The given workbook when there is one. Otherwise QFileDialog, modal, in request.initialFolder
+  // with the one filter and the default title. A typed name of a file that does not exist is
+  // accepted; the run refuses it. Empty after Cancel.
   std::filesystem::path chooseWorkbook(const FileDialogRequest& request) override;
-  // Opens the preview of the sheet, shown without taking the focus. When the preview cannot be
-  // built (any Failure while reading the workbook for it), nothing is shown and the run goes on.
-  void showWorkbook(const std::filesystem::path& workbook) override;
+  // Shows the preview of the run's sheet, without taking the focus; what the sheet's view could
+  // not read is left out of it (see WorkbookPreview).
+  void showWorkbook(SheetView& sheet) override;
   void hideWorkbook() override;
-  void setFirstOutputPath(const std::filesystem::path& path) override;
-  std::filesystem::path firstOutputPath() const override;
   // Shows, raises and activates the main window, in front of the preview.
   void bringToFront() override;
   // QInputDialog, modal, with the prompt's title and text and an empty default. The typed text
@@ -72,12 +70,14 @@ class QtRunHost : public RunHost {
  private:
   MainWindow& window_;
   ProgramEnd end_;
+  std::filesystem::path givenWorkbook_;
   std::unique_ptr<WorkbookPreview> preview_;
   bool failureReported_ = false;
 };
 
 // The program's load action for the main window: one ConversionRun on the platform's file
-// system with a QtRunHost over the window.
-void runConversion(MainWindow& window);
+// system with a QtRunHost over the window, answering the file dialog with `givenWorkbook` when it
+// is not empty.
+void runConversion(MainWindow& window, const std::filesystem::path& givenWorkbook = {});
 
 }  // namespace quenbrax

@@ -1,45 +1,38 @@
 #include "ui/workbook_preview.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <utility>
 
 #include "ui/main_window.h"
-#include "ui/qt_run_host.h"
-#include "workbook/analysis_workbook.h"
+#include "ui/qt_paths.h"
+#include "workbook/xlsx/cell_reference.h"
 
 namespace quenbrax {
 
-PreviewCells loadPreviewCells(const std::function<CellValue(int row, int column)>& rawCell,
-                              int maxRows, int columns) {
-  PreviewCells cells;
-  std::size_t filledRows = 0;  // rows up to the last one with a filled cell
-  for (int row = 1; row <= maxRows; ++row) {
+PreviewContent loadPreview(SheetView& sheet, int maxRows, int columns) {
+  const SheetRows rows = sheet.rows(1, maxRows, columns);
+  PreviewContent content;
+  content.cells.reserve(rows.cells.size());
+  for (const std::vector<CellValue>& values : rows.cells) {
     std::vector<QString> texts;
-    texts.reserve(static_cast<std::size_t>(std::max(columns, 0)));
-    bool filled = false;
-    for (int column = 1; column <= columns; ++column) {
-      const std::string text = rawCell(row, column).text();
-      filled = filled || !text.empty();
-      texts.push_back(QString::fromStdString(text));
-    }
-    cells.push_back(std::move(texts));
-    if (filled) filledRows = cells.size();
+    texts.reserve(values.size());
+    for (const CellValue& value : values) texts.push_back(QString::fromStdString(value.text()));
+    content.cells.push_back(std::move(texts));
   }
-  cells.resize(filledRows);
-  return cells;
+  if (!rows.stoppedBecause.empty()) {
+    content.stoppedNote = stoppedNote(rows.stoppedAtRow, rows.stoppedBecause);
+  }
+  return content;
 }
 
-QString columnLetters(int column) {
-  QString letters;
-  while (column > 0) {
-    const int digit = (column - 1) % 26;  // bijective base 26: A..Z, no zero
-    letters.prepend(QChar(u'A' + digit));
-    column = (column - 1) / 26;
-  }
-  return letters;
+QString stoppedNote(int row, const std::string& reason) {
+  return QStringLiteral(
+             "Vrstic od %1 naprej ni mogoče prebrati / Rows from %1 on cannot be read: %2")
+      .arg(row)
+      .arg(QString::fromStdString(reason));
 }
 
 WorkbookPreviewModel::WorkbookPreviewModel(PreviewCells cells, int columns, QObject* parent)
@@ -65,7 +58,9 @@ QVariant WorkbookPreviewModel::headerData(int section, Qt::Orientation orientati
                                           int role) const {
   if (role != Qt::DisplayRole || section < 0) return {};
   // Sections are 0-based; the sheet counts rows and columns from 1.
-  if (orientation == Qt::Horizontal) return columnLetters(section + 1);
+  if (orientation == Qt::Horizontal) {
+    return QString::fromStdString(xlsx::columnLetters(section + 1));
+  }
   return QString::number(section + 1);
 }
 
@@ -74,24 +69,16 @@ Qt::ItemFlags WorkbookPreviewModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-std::unique_ptr<WorkbookPreview> WorkbookPreview::open(const std::filesystem::path& workbook) {
-  AnalysisWorkbook book = AnalysisWorkbook::open(workbook);
-  PreviewCells cells =
-      loadPreviewCells([&book](int row, int column) { return book.rawCell(row, column); });
-  book.close();
-  const QString title =
-      pathToQString(workbook.filename()) + QStringLiteral(": ") + QString::fromLatin1(kSheetName);
-  return std::make_unique<WorkbookPreview>(std::move(cells), title);
-}
-
-WorkbookPreview::WorkbookPreview(PreviewCells cells, const QString& title) {
+WorkbookPreview::WorkbookPreview(SheetView& sheet) {
+  PreviewContent content = loadPreview(sheet);
   setObjectName(QStringLiteral("workbookPreview"));
-  setWindowTitle(title);
+  setWindowTitle(pathToQString(sheet.path().filename()) + QStringLiteral(": ") +
+                 QString::fromStdString(sheet.sheetName()));
   setWindowIcon(programIcon());
   // The main window keeps the focus: the row prompt follows it.
   setAttribute(Qt::WA_ShowWithoutActivating);
 
-  model_ = new WorkbookPreviewModel(std::move(cells), kPreviewColumns, this);
+  model_ = new WorkbookPreviewModel(std::move(content.cells), kPreviewColumns, this);
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("previewTable"));
   table_->setModel(model_);
@@ -102,6 +89,16 @@ WorkbookPreview::WorkbookPreview(PreviewCells cells, const QString& title) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(table_);
+  if (!content.stoppedNote.isEmpty()) {
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("previewStopped"));
+    // The reason quotes cell texts and part names, which must never be taken for markup.
+    note->setTextFormat(Qt::PlainText);
+    note->setText(content.stoppedNote);
+    note->setWordWrap(true);
+    note->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(note);
+  }
   resize(800, 480);
 }
 

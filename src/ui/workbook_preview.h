@@ -1,21 +1,21 @@
 // A read-only view of the sheet "analize" that stands in for the spreadsheet application's window
 // while the row is asked: sheet row numbers down the side, column letters across, each cell's
-// text form. The preview opens the workbook on its own (the run has its own AnalysisWorkbook),
-// loads the first kPreviewMaxRows rows of columns 1 to kPreviewColumns once, and closes it again,
-// so it stays quick on a sheet of any length. The preview owns the loaded texts; whoever shows it
-// owns the window.
+// text form. The preview reads the run's own open workbook through its SheetView once, when it is
+// made, and never opens the file: sheet rows 1 to kPreviewMaxRows of columns 1 to
+// kPreviewColumns, so it stays quick on a sheet of any length. What the view could not read is
+// left out, and a line under the table says from which row on and why. The preview owns the
+// loaded texts; whoever shows it owns the window.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <QWidget>
-#include <filesystem>
-#include <functional>
-#include <memory>
+#include <string>
 #include <vector>
 
-#include "workbook/cell_value.h"
+#include "workbook/sheet_view.h"
 
+class QLabel;
 class QTableView;
 
 namespace quenbrax {
@@ -26,16 +26,24 @@ inline constexpr int kPreviewMaxRows = 1000;
 inline constexpr int kPreviewColumns = 118;
 
 // The loaded texts: cells[rowIndex][columnIndex] is the text form of sheet row rowIndex + 1,
-// column columnIndex + 1. Every row has the same number of columns.
+// column columnIndex + 1.
 using PreviewCells = std::vector<std::vector<QString>>;
 
-// Reads sheet rows 1 to maxRows, columns 1 to columns, through `rawCell`, and leaves out the
-// rows after the last one that has a filled cell. A Failure of `rawCell` propagates.
-PreviewCells loadPreviewCells(const std::function<CellValue(int row, int column)>& rawCell,
-                              int maxRows = kPreviewMaxRows, int columns = kPreviewColumns);
+// What the preview shows: the texts, and the line that says where reading stopped (empty when
+// every row asked was read).
+struct PreviewContent {
+  PreviewCells cells;
+  QString stoppedNote;
+};
 
-// The letters of a 1-based column: 1 "A", 26 "Z", 27 "AA", 118 "DN", 16384 "XFD".
-QString columnLetters(int column);
+// Reads sheet rows 1 to maxRows, columns 1 to columns of `sheet` as their text forms; the view
+// leaves out the rows after the last one that has a filled cell. Never throws a Failure.
+PreviewContent loadPreview(SheetView& sheet, int maxRows = kPreviewMaxRows,
+                           int columns = kPreviewColumns);
+
+// The line shown when the view could not read sheet row `row` (1-based) and those after it,
+// for `reason`, in Slovene and in English.
+QString stoppedNote(int row, const std::string& reason);
 
 // The table behind the preview: one row per loaded sheet row, one column per sheet column,
 // headed by row numbers and column letters. Not editable.
@@ -62,12 +70,9 @@ class WorkbookPreview : public QWidget {
   Q_OBJECT
 
  public:
-  // Opens the workbook at `workbook` for the preview and loads it (see loadPreviewCells). Fails
-  // as AnalysisWorkbook::open and rawCell fail. The window is not shown yet.
-  static std::unique_ptr<WorkbookPreview> open(const std::filesystem::path& workbook);
-
-  // A preview of loaded texts under a window title. Shown, it does not take the focus.
-  WorkbookPreview(PreviewCells cells, const QString& title);
+  // Loads `sheet` (see loadPreview) under the title "<file name>: <sheet name>". `sheet` is not
+  // kept. The window is not shown yet; shown, it does not take the focus.
+  explicit WorkbookPreview(SheetView& sheet);
   ~WorkbookPreview() override;
 
   const WorkbookPreviewModel& model() const { return *model_; }

@@ -97,13 +97,22 @@ struct AnalysisWorkbook::Impl {
                       " characters, more than a cell can hold; shorten it and try again");
   }
 
+  [[noreturn]] void formulaWithoutResult(int row, int column) const {
+    throw Failure(FailureCode::kNoFormulaResult,
+                  cellName(row, column) +
+                      " holds a formula whose result the workbook does not store; open the "
+                      "workbook in a spreadsheet program and save it, so that it stores the "
+                      "results, and try again");
+  }
+
   CellValue textValue(int row, int column, std::string_view raw) const {
     std::string text = xlsx::decodeEscapes(raw);
     if (xlsx::utf16Length(text) > xlsx::kMaxCellTextLength) tooLong(row, column);
     return CellValue::text(std::move(text));
   }
 
-  CellValue read(int row, int column) {
+  // `forShowing`: a formula without a stored result is an empty cell instead of a failure.
+  CellValue read(int row, int column, bool forShowing) {
     if (closed) {
       throw Failure(FailureCode::kUnexpected,
                     cellName(row, column) + " was read after the workbook was closed");
@@ -133,10 +142,10 @@ struct AnalysisWorkbook::Impl {
         std::lower_bound(cells.begin(), cells.end(), column,
                          [](const RawCell& cell, int wanted) { return cell.column < wanted; });
     if (found == cells.end() || found->column != column) return CellValue::empty();
-    return convert(row, column, *found);
+    return convert(row, column, *found, forShowing);
   }
 
-  CellValue convert(int row, int column, const RawCell& cell) {
+  CellValue convert(int row, int column, const RawCell& cell, bool forShowing) {
     bool dateStyle = false;
     if (cell.style >= 0) {
       const auto style = static_cast<std::size_t>(cell.style);
@@ -148,7 +157,11 @@ struct AnalysisWorkbook::Impl {
       }
       dateStyle = styles.isDate(style);
     }
-    if (!cell.hasValue) return CellValue::empty();
+    if (!cell.hasValue) {
+      // Written by a program that never calculates: the cell's value is unknown, not empty.
+      if (cell.hasFormula && !forShowing) formulaWithoutResult(row, column);
+      return CellValue::empty();
+    }
     switch (cell.type) {
       case RawCell::Type::kNumber: {
         if (trimXmlSpace(cell.text).empty()) return CellValue::empty();
@@ -185,6 +198,15 @@ struct AnalysisWorkbook::Impl {
       case RawCell::Type::kDate: {
         const std::string_view text = trimXmlSpace(cell.text);
         if (text.empty()) return CellValue::empty();
+        if (text.front() == 'P') {
+          // A duration (Excel's strict format writes times under [h]:mm:ss so): a number of
+          // days, shown as its style shows numbers, as the same value stored as a number is.
+          const std::optional<double> days = xlsx::isoDurationToDays(text);
+          if (!days) {
+            malformedCell(row, column, "holds \"" + cell.text + "\", which is no duration");
+          }
+          return dateStyle ? CellValue::date(*days, dateSystem) : CellValue::number(*days);
+        }
         const std::optional<double> serial = xlsx::isoDateToSerial(text, dateSystem);
         if (!serial) malformedCell(row, column, "holds \"" + cell.text + "\", which is no date");
         return CellValue::date(*serial, dateSystem);
@@ -296,7 +318,7 @@ AnalysisWorkbook& AnalysisWorkbook::operator=(AnalysisWorkbook&&) noexcept = def
 AnalysisWorkbook::~AnalysisWorkbook() = default;
 
 CellValue AnalysisWorkbook::cell(int row, int column) {
-  CellValue value = impl_->read(row, column);
+  CellValue value = impl_->read(row, column, false);
   if (value.kind() == CellValue::Kind::kError) {
     throw Failure(FailureCode::kCellHoldsError, impl_->cellName(row, column) +
                                                     " holds the error value " + value.rawText() +
@@ -305,7 +327,7 @@ CellValue AnalysisWorkbook::cell(int row, int column) {
   return value;
 }
 
-CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column); }
+CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column, true); }
 
 void AnalysisWorkbook::close() {
   if (impl_->closed) return;
@@ -327,7 +349,7 @@ SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
       values.reserve(static_cast<std::size_t>(std::max(columns, 0)));
       bool filled = false;
       for (int column = 1; column <= columns; ++column) {
-        values.push_back(impl_->read(row, column));
+        values.push_back(impl_->read(row, column, true));
         filled = filled || values.back().isFilled();
       }
       rows.cells.push_back(std::move(values));

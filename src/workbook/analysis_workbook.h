@@ -33,11 +33,12 @@ class AnalysisWorkbook : public CellSource, public SheetView {
   ~AnalysisWorkbook() override;
 
   // The cell's value; an error value fails with kCellHoldsError naming the cell (for example
-  // "BE12"). A row outside 1..kMaxRow or a column outside 1..kMaxColumn fails with
-  // kCellOutOfRange. A row without cells gives empty cells.
+  // "BE12"), a formula whose result the file does not store with kNoFormulaResult. A row
+  // outside 1..kMaxRow or a column outside 1..kMaxColumn fails with kCellOutOfRange. A row
+  // without cells gives empty cells.
   CellValue cell(int row, int column) override;
-  // As cell(), but an error value is returned as a kError value instead of failing (for showing
-  // the sheet).
+  // As cell(), but an error value is returned as a kError value and a formula without a stored
+  // result as an empty cell instead of failing (for showing the sheet).
   CellValue rawCell(int row, int column);
 
   // Gives back the package; the workbook is never saved. Further reads fail.

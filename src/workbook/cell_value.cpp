@@ -14,19 +14,26 @@ namespace quenbrax {
 namespace {
 
 // Each line break (CR LF, a lone CR, a lone LF) becomes one blank, so that a cell of several
-// lines stays on one output line. Nothing else changes.
+// lines stays on one output line; so does every other control character but the tab (U+0000 to
+// U+001F, U+007F, and U+0080 to U+009F, which UTF-8 writes as C2 80 to C2 9F), so that no control
+// character reaches an output line. Nothing else changes.
 std::string joinLines(const std::string& text) {
   std::string result;
   result.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\r') {
       result += ' ';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
       result += ' ';
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      result += ' ';
+      ++i;
     } else {
-      result += c;
+      result += text[i];
     }
   }
   return result;

@@ -33,7 +33,8 @@ class CellValue {
   DateSystem dateSystem() const { return dateSystem_; }
 
   // The text written into an output line:
-  //  - empty: ""; text: itself, each line break (CR LF, CR, LF) becoming one blank;
+  //  - empty: ""; text: itself, each line break (CR LF, CR, LF) and each other control
+  //    character but the tab (U+0000..U+001F, U+007F..U+009F) becoming one blank;
   //  - number: as %.15G prints it, with a decimal point whatever the locale; -0 gives "0";
   //  - boolean: "TRUE" or "FALSE";
   //  - date: strftime %x under the process's LC_TIME, then " " and %X unless the time is 0:00:00,

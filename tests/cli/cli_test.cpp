@@ -12,6 +12,7 @@
 namespace quenbrax {
 namespace {
 
+using testing::filesIn;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
@@ -30,14 +31,6 @@ void writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
   fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45).number(12, 53, 0.12);
   fixture.save();
-}
-
-std::set<std::string> filesIn(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 class QuenbraxConvert : public ::testing::Test {
@@ -68,6 +61,38 @@ TEST_F(QuenbraxConvert, WorkbookAfterDoubleDashMayBeginWithADash) {
   const Outcome outcome = run({"--", "-x.xlsx", "12"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"-x.xlsx", "ID_V-7-row_12.phrq"}));
+}
+
+// After WORKBOOK no argument is an option: whatever its first character, it is the row answer,
+// read as the prompt reads it. The first "--" still ends the options, after WORKBOOK too.
+TEST_F(QuenbraxConvert, AfterTheWorkbookEveryArgumentIsTheRowAnswer) {
+  writeExample(work_ / "vzorci.xlsx");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string rowRead;  // as the failure names it
+  } kCases[] = {
+      {{"vzorci.xlsx", "-3"}, "Row -3,"},
+      {{"vzorci.xlsx", "- 3"}, "Row -3,"},
+      {{"vzorci.xlsx", "-x"}, "The answer \"-x\" holds no row number."},
+      {{"vzorci.xlsx", "--help"}, "The answer \"--help\" holds no row number."},
+      {{"vzorci.xlsx", "--version"}, "The answer \"--version\" holds no row number."},
+      {{"vzorci.xlsx", "--", "- 3"}, "Row -3,"},
+      {{"vzorci.xlsx", "--", "--"}, "The answer \"--\" holds no row number."},
+      {{"--", "vzorci.xlsx", "-x"}, "The answer \"-x\" holds no row number."},
+  };
+  for (const auto& c : kCases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    std::filesystem::remove(work_ / "vzorci.phrq");
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 1) << shown << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, "") << shown;
+    EXPECT_EQ(outcome.err.rfind("Quenbrax: error 16: " + c.rowRead, 0), 0u)
+        << shown << ": " << outcome.err;
+  }
+  // A "--" after the workbook is still the end of the options, not a row answer.
+  const Outcome outcome = run({"vzorci.xlsx", "--", "12"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
 }
 
 TEST_F(QuenbraxConvert, FailurePrintsNumberAndDescriptionAndLeavesWhatWasWritten) {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "conversion/file_system.h"
-#include "workbook/cell_source.h"
 #include "failure.h"
+#include "workbook/cell_source.h"
 
 namespace quenbrax::testing {
 
-// The output for the worked example: row 12 holds V-7 in column 3, 7.45 in column 13, 0.12 in
+// The output for the tests' sample row 12: V-7 in column 3, 7.45 in column 13, 0.12 in
 // column 53 and 3 in column 68, every other mapped cell empty.
-inline constexpr char kWorkedExample[] =
+inline constexpr char kRow12Output[] =
     "Database minteq.v4.dat\r\n"
     "Solution 1\r\n"
     "units mg/l\r\n"

@@ -1,7 +1,9 @@
 #include "conversion/conversion_run.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -15,73 +17,22 @@
 
 #include "conversion_fakes.h"
 #include "failure.h"
+#include "open_counting_file_system.h"
+#include "scripted_host.h"
 #include "xlsx_fixture.h"
+#include "zip_builder.h"
 
 namespace quenbrax {
 namespace {
 
-using testing::kWorkedExample;
+using testing::filesIn;
+using testing::kRow12Output;
 using testing::readFile;
+using testing::ScriptedHost;
 using testing::splitLines;
 using testing::TempDir;
 using testing::writeFile;
 using testing::XlsxFixture;
-
-// A host whose answers are given in advance. It records its calls in order and, at the failure
-// report, what the first output file held at that moment.
-class ScriptedHost : public RunHost {
- public:
-  ScriptedHost(std::filesystem::path workbook, std::string rowAnswer)
-      : workbook_(std::move(workbook)), rowAnswer_(std::move(rowAnswer)) {}
-
-  std::filesystem::path chooseWorkbook(const FileDialogRequest& request) override {
-    calls.push_back("chooseWorkbook");
-    dialog = request;
-    return workbook_;
-  }
-  void showWorkbook(const std::filesystem::path& workbook) override {
-    calls.push_back("showWorkbook");
-    shown = workbook;
-  }
-  void hideWorkbook() override { calls.push_back("hideWorkbook"); }
-  void setFirstOutputPath(const std::filesystem::path& path) override {
-    calls.push_back("setFirstOutputPath");
-    stored_ = path;
-  }
-  std::filesystem::path firstOutputPath() const override {
-    calls.push_back("firstOutputPath");
-    return stored_;
-  }
-  void bringToFront() override { calls.push_back("bringToFront"); }
-  std::string askRow(const RowPrompt& request) override {
-    calls.push_back("askRow");
-    prompt = request;
-    if (throwAtPrompt) throwAtPrompt();
-    return rowAnswer_;
-  }
-  void reportFailure(const Failure& reported) override {
-    calls.push_back("reportFailure");
-    failure.emplace(reported);
-    std::error_code error;
-    if (!stored_.empty() && std::filesystem::exists(stored_, error)) {
-      outputAtReport = readFile(stored_);
-    }
-  }
-  void endProgram() override { calls.push_back("endProgram"); }
-
-  mutable std::vector<std::string> calls;
-  FileDialogRequest dialog;
-  RowPrompt prompt;
-  std::filesystem::path shown;
-  std::optional<Failure> failure;
-  std::optional<std::string> outputAtReport;
-  std::function<void()> throwAtPrompt;
-
- private:
-  std::filesystem::path workbook_;
-  std::string rowAnswer_;
-  std::filesystem::path stored_;
-};
 
 // The platform's file system with injected faults and a log of what the run did with it.
 class FaultyFileSystem : public FileSystem {
@@ -117,6 +68,9 @@ class FaultyFileSystem : public FileSystem {
       log_.push_back("closeHeldFile");
       file_->close();
     }
+    bool isSameFileAs(const std::filesystem::path& path) const override {
+      return file_->isSameFileAs(path);
+    }
 
    private:
     std::unique_ptr<HeldFile> file_;
@@ -148,10 +102,9 @@ class FaultyFileSystem : public FileSystem {
   };
 };
 
-
 const char kFourFixedLines[] = "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n";
 
-// A workbook with a header row and the worked example in row 12.
+// A workbook with a header row and the sample row 12 of kRow12Output.
 std::filesystem::path writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
   fixture.sheet("analize")
@@ -165,14 +118,6 @@ std::filesystem::path writeExample(const std::filesystem::path& path) {
   return path;
 }
 
-std::set<std::string> filesIn(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   TempDir dir;
   const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
@@ -183,9 +128,8 @@ TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   run.run(host);
 
   EXPECT_FALSE(host.failure) << host.failure->description();
-  EXPECT_EQ(host.calls, (std::vector<std::string>{
-                            "chooseWorkbook", "showWorkbook", "setFirstOutputPath", "bringToFront",
-                            "askRow", "hideWorkbook", "firstOutputPath", "endProgram"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"chooseWorkbook", "showWorkbook", "bringToFront",
+                                                  "askRow", "hideWorkbook", "endProgram"}));
   EXPECT_EQ(fs.log, (std::vector<std::string>{"openForReading", "createForWriting", "closeHeldFile",
                                               "closeOutput", "renameNoReplace"}));
   EXPECT_EQ(host.dialog.initialFolder, ".");
@@ -193,13 +137,67 @@ TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   EXPECT_EQ(host.dialog.filterPattern, "*.xlsx");
   EXPECT_EQ(host.prompt.title, "Vnesi \u0161t. vrstice / Input line number");
   EXPECT_EQ(host.prompt.prompt, "Vnesi vrstico / Input line number of the analysis: ");
-  EXPECT_EQ(host.shown, workbook);
+  EXPECT_EQ(host.shownPath, workbook);
+  EXPECT_EQ(host.shownSheetName, "analize");
 
   ASSERT_TRUE(run.outputLeft());
   EXPECT_EQ(*run.outputLeft(), dir / "ID_V-7-row_12.phrq");
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
-  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kWorkedExample);
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
   EXPECT_EQ(readFile(workbook), workbookBytes) << "the workbook is never written";
+}
+
+// The host reads the sheet it is shown, as the desktop preview does (rows 1 to 1000), and the run
+// converts the row as if the sheet had never been read, also when the sheet breaks below the
+// row: the view says where it stopped, and the run neither fails nor notices.
+TEST(ConversionRun, ReadingTheShownSheetChangesNothingTheRunReads) {
+  const std::string row12 =
+      "<row r=\"12\"><c r=\"C12\" t=\"inlineStr\"><is><t>V-7</t></is></c>"
+      "<c r=\"M12\"><v>7.45</v></c><c r=\"BA12\"><v>0.12</v></c><c r=\"BP12\"><v>3</v></c></row>";
+  const struct {
+    std::string name;
+    std::string sheetData;
+    std::size_t rowsShown;
+    int stoppedAtRow;  // 0: every row was read
+  } kCases[] = {
+      {"sound sheet", row12, 12, 0},
+      {"sheet broken below the row", row12 + "<row r=\"20\"><c r=\"A20\"><v>x1</v></c></row>", 12,
+       20},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    testing::MinimalWorkbook parts;
+    parts.sheetData = c.sheetData;
+    testing::minimalWorkbook(parts).save(dir / "vzorci.xlsx");
+    ScriptedHost host(dir / "vzorci.xlsx", "12");
+    host.rowsToShow = 1000;
+    ConversionRun run;
+    run.run(host);
+    EXPECT_FALSE(host.failure) << host.failure->description();
+    EXPECT_EQ(host.shownRows.cells.size(), c.rowsShown);
+    EXPECT_EQ(host.shownRows.stoppedAtRow, c.stoppedAtRow);
+    EXPECT_EQ(host.shownRows.stoppedBecause.empty(), c.stoppedAtRow == 0)
+        << host.shownRows.stoppedBecause;
+    EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
+  }
+}
+
+// The workbook file is opened to be held, and otherwise only by the reader, which opens it by its
+// path to tell its format and then as a zip archive; a host that reads the sheet it is shown
+// opens nothing. Once the reader takes a byte source opened through the run's file system, the
+// reader's two opens become one, through the seam.
+TEST(ConversionRun, OpensTheWorkbookToHoldItAndForTheReaderOnly) {
+  if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
+  TempDir dir;
+  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+  testing::OpenCountingFileSystem fs;
+  ScriptedHost host(workbook, "12");
+  host.rowsToShow = 1000;
+  ConversionRun(fs).run(host);
+  EXPECT_FALSE(host.failure) << host.failure->description();
+  EXPECT_EQ(fs.heldOpens, 1);
+  EXPECT_EQ(fs.otherOpens(), 2) << "the reader: the format, the zip archive";
 }
 
 // What the identifier in column 3 makes of the final name; names the file system cannot take
@@ -264,7 +262,7 @@ TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
   ASSERT_TRUE(run.outputLeft());
   EXPECT_EQ(*run.outputLeft(), dir / "vzorci.phrq");
   EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), "kept as it was");
-  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kWorkedExample);
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kRow12Output);
   EXPECT_EQ(host.calls.back(), "endProgram");
 }
 
@@ -277,7 +275,7 @@ TEST(ConversionRun, ExistingFileUnderTheFirstNameIsReplaced) {
   run.run(host);
   EXPECT_FALSE(host.failure);
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
-  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kWorkedExample);
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
 }
 
 // Where a run fails, what it reports, and what it leaves: the output under its first name
@@ -317,6 +315,7 @@ TEST(ConversionRun, FailureIsReportedOnceAndLeavesWhatWasWritten) {
     const std::filesystem::path workbook =
         c.workbookName.empty() ? std::filesystem::path() : dir / c.workbookName;
     ScriptedHost host(workbook, c.answer);
+    host.readAtReport = dir / "vzorci.phrq";
     ConversionRun run;
     run.run(host);
 
@@ -344,6 +343,54 @@ TEST(ConversionRun, FailureIsReportedOnceAndLeavesWhatWasWritten) {
   }
 }
 
+// What the answer at the prompt makes of the run: an answer that holds no number is refused with
+// a description that quotes it, before anything is written; the empty answer (Cancel) still gives
+// row 0, which the sheet refuses after the four fixed lines; a number followed by letters is the
+// number.
+TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
+  const struct {
+    std::string answer;
+    std::optional<std::string> description;  // nothing: the run succeeds
+    std::string fileLeft;
+    std::string content;
+  } kCases[] = {
+      {"abc",
+       "The answer \"abc\" holds no row number. Type the number of a row of the sheet "
+       "\"analize\", for example 12.",
+       "vzorci.phrq", ""},
+      {" x1",
+       "The answer \" x1\" holds no row number. Type the number of a row of the sheet "
+       "\"analize\", for example 12.",
+       "vzorci.phrq", ""},
+      {"", "", "vzorci.phrq", kFourFixedLines},  // the description is the sheet's, checked below
+      {"12abc", std::nullopt, "ID_V-7-row_12.phrq", kRow12Output},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("answer \"" + c.answer + "\"");
+    TempDir dir;
+    const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+    ScriptedHost host(workbook, c.answer);
+    ConversionRun run;
+    run.run(host);
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", c.fileLeft}));
+    EXPECT_EQ(readFile(dir / c.fileLeft), c.content);
+    if (!c.description) {
+      EXPECT_FALSE(host.failure) << host.failure->description();
+      continue;
+    }
+    ASSERT_TRUE(host.failure);
+    EXPECT_EQ(host.failure->code(), FailureCode::kCellOutOfRange);
+    if (c.answer.empty()) {
+      EXPECT_EQ(host.failure->description(),
+                "Row 0, column 1 of sheet \"analize\" in " + workbook.string() +
+                    " lies outside the worksheet, whose rows run from 1 to 1048576 and columns "
+                    "from 1 to 16384; choose a row in that range");
+    } else {
+      EXPECT_EQ(host.failure->description(), *c.description);
+    }
+  }
+}
+
 TEST(ConversionRun, FailureDescriptionsNameTheFile) {
   TempDir dir;
   const struct {
@@ -365,7 +412,11 @@ TEST(ConversionRun, FailureDescriptionsNameTheFile) {
 }
 
 TEST(ConversionRun, ReadOnlyFolderFailsAtCreationAndTouchesNothing) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a read-only folder is a POSIX permission";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+#endif
   TempDir dir;
   writeExample(dir / "vzorci.xlsx");
   std::filesystem::permissions(
@@ -425,10 +476,9 @@ TEST(ConversionRun, FailingWriteOrCloseIsReportedAndNotRenamed) {
     ASSERT_TRUE(host.failure);
     EXPECT_EQ(host.failure->code(), FailureCode::kOutputWriteFailed);
     EXPECT_EQ(host.calls.back(), "endProgram");
-    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "firstOutputPath"), 0);
     EXPECT_EQ(std::count(fs.log.begin(), fs.log.end(), "renameNoReplace"), 0);
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq"}));
-    const std::vector<std::string> all = splitLines(kWorkedExample);
+    const std::vector<std::string> all = splitLines(kRow12Output);
     const std::string left = readFile(dir / "vzorci.phrq");
     EXPECT_EQ(splitLines(left), std::vector<std::string>(all.begin(), all.begin() + c.linesLeft));
   }

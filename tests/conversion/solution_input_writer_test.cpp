@@ -14,7 +14,7 @@ namespace quenbrax {
 namespace {
 
 using testing::FakeSheet;
-using testing::kWorkedExample;
+using testing::kRow12Output;
 using testing::MemoryFile;
 using testing::splitLines;
 
@@ -45,13 +45,13 @@ constexpr std::size_t kSampleCommentAt = 4;
 constexpr std::size_t kPhysicalParameterAt = 11;
 constexpr std::size_t kAnalyteAt = 12;
 
-TEST(SolutionInputWriter, WorkedExampleGivesSixteenLinesByteForByte) {
+TEST(SolutionInputWriter, SampleRow12GivesSixteenLinesByteForByte) {
   FakeSheet sheet;
   sheet.set(12, 3, CellValue::text("V-7"))
       .set(12, 13, CellValue::number(7.45))
       .set(12, 53, CellValue::number(0.12))
       .set(12, 68, CellValue::number(3));
-  EXPECT_EQ(convert(sheet, 12), kWorkedExample);
+  EXPECT_EQ(convert(sheet, 12), kRow12Output);
 }
 
 TEST(SolutionInputWriter, RowWithAllMappedCellsEmptyGivesTwelveLines) {

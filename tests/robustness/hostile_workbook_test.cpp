@@ -93,9 +93,7 @@ class HostileWorkbookTest : public ::testing::Test {
     Outcome outcome;
     outcome.child = testing::runChild(QUENBRAX_CONVERT_PATH, {workbook, row}, folder(),
                                       scratch_.path(), limits);
-    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
-      outcome.files.insert(entry.path().filename().string());
-    }
+    outcome.files = testing::filesIn(folder());
     if (outcome.files.count("w.phrq") != 0)
       outcome.firstOutput = testing::readFile(folder() / "w.phrq");
     return outcome;
@@ -143,6 +141,33 @@ TEST_F(HostileWorkbookTest, TheSoundPackageConverts) {
   EXPECT_EQ(outcome.child.exitCode, 0) << outcome.child.err;
   EXPECT_EQ(outcome.files, (std::set<std::string>{"w.xlsx", "ID_V-7-row_2.phrq"}));
   EXPECT_TRUE(contains(testing::readFile(folder() / "ID_V-7-row_2.phrq"), "pH 7.45"));
+}
+
+TEST_F(HostileWorkbookTest, NoControlCharacterReachesTheOutputOrItsName) {
+  // The identifier holds a NUL and a bell, the group (A2) an escape and a C1 control (U+0085),
+  // each written as an _xHHHH_ escape; the tab in the group stays.
+  std::map<std::string, std::string> parts = soundParts();
+  std::string& strings = parts["xl/sharedStrings.xml"];
+  strings.replace(strings.find("V-7"), 3, "V_x0000_-_x0007_7");
+  std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+  sheet.insert(sheet.find("<c r=\"C2\""),
+               "<c r=\"A2\" t=\"inlineStr\"><is><t>_x001B_[1mVod\tnjak_x0085_</t></is></c>");
+  savePackage(parts, folder() / "w.xlsx");
+  const Outcome outcome = convert("w.xlsx");
+  ASSERT_EQ(outcome.child.exitCode, 0) << outcome.child.err;
+  EXPECT_EQ(outcome.files, (std::set<std::string>{"w.xlsx", "ID_V - 7-row_2.phrq"}));
+  const std::string output = testing::readFile(folder() / "ID_V - 7-row_2.phrq");
+  EXPECT_TRUE(contains(output, "# Skupina:  [1mVod\tnjak  \r\n")) << output;
+  EXPECT_TRUE(contains(output, "# ID: V - 7 \r\n")) << output;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const auto c = static_cast<unsigned char>(output[i]);
+    const bool lineEnd = (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') ||
+                         (c == '\n' && i > 0 && output[i - 1] == '\r');
+    EXPECT_TRUE(c >= 0x20 || c == '\t' || lineEnd) << "control byte " << int{c} << " at " << i;
+    EXPECT_FALSE(c == 0xC2 && i + 1 < output.size() &&
+                 static_cast<unsigned char>(output[i + 1]) <= 0x9F)
+        << "C1 control at " << i;
+  }
 }
 
 TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
@@ -227,6 +252,17 @@ TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
        "<worksheet><sheetData><row r=\"2\"><c r=\"A2\"><v>1e999</v></c></row></sheetData>"
        "</worksheet>",
        14, Stop::kWhileRead, "1e999", kDamagedAdvice},
+      // A sheet part whose root element is no worksheet would read as an empty sheet.
+      {"worksheet relationship pointing at the workbook part", "xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) + "\">" +
+           relationship("rId1", "worksheet", "workbook.xml") + "</Relationships>",
+       14, Stop::kWhileRead,
+       "part xl/workbook.xml, line 1, column 1) has the root element <workbook>", kDamagedAdvice},
+      {"sheet part holding a chart sheet", sheetPart,
+       "<chartsheet xmlns=\"" + std::string(testing::kMainNamespace) + "\"><drawing/></chartsheet>",
+       14, Stop::kWhileRead, "<chartsheet>", kDamagedAdvice},
+      {"sheet part holding shared strings", sheetPart, soundParts()["xl/sharedStrings.xml"], 14,
+       Stop::kWhileRead, "<sst>", kDamagedAdvice},
       {"cell text over the limit", sheetPart,
        "<worksheet><sheetData><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
            std::string(40000, 'x') + "</t></is></c></row></sheetData></worksheet>",
@@ -245,6 +281,54 @@ TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
     expectStopped(outcome, c.number, c.stop, c.name);
     EXPECT_TRUE(contains(outcome.child.err, c.mention)) << c.name << ": " << outcome.child.err;
     EXPECT_TRUE(contains(outcome.child.err, c.advice)) << c.name << ": " << outcome.child.err;
+  }
+}
+
+TEST_F(HostileWorkbookTest, AFormulaWithoutAStoredResultStopsTheRunNamingTheCell) {
+  // The group in A2, the first cell the row's lines need, is a formula that was never calculated.
+  std::map<std::string, std::string> parts = soundParts();
+  std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+  const std::string id = "<c r=\"C2\" t=\"s\">";
+  sheet.insert(sheet.find(id), "<c r=\"A2\" t=\"str\"><f>\"Vod\"&amp;\"njak\"</f></c>");
+  savePackage(parts, folder() / "w.xlsx");
+  const Outcome outcome = convert("w.xlsx");
+  expectStopped(outcome, 18, Stop::kWhileRead, "formula without result");
+  EXPECT_TRUE(contains(outcome.child.err, "Cell A2")) << outcome.child.err;
+  EXPECT_TRUE(contains(outcome.child.err, "so that it stores the results")) << outcome.child.err;
+}
+
+TEST_F(HostileWorkbookTest, TwoMembersOfOnePartNameAreDamage) {
+  // Part names are compared without regard to case, a backslash as '/': a second member of a
+  // name already there, which holds row 2 with another pH, makes the package ambiguous.
+  const std::string forged =
+      "<worksheet><sheetData><row r=\"2\"><c r=\"M2\"><v>9.99</v></c></row></sheetData>"
+      "</worksheet>";
+  const struct {
+    const char* name;
+    std::string second;  // the name of the added member
+    std::string content;
+    std::string mention;  // the part the description names
+  } kCases[] = {
+      {"the sheet twice", "xl/worksheets/sheet1.xml", forged, "xl/worksheets/sheet1.xml"},
+      {"the sheet again in another case", "XL/Worksheets/Sheet1.xml", forged,
+       "XL/Worksheets/Sheet1.xml"},
+      {"the sheet again with backslashes", "xl\\worksheets\\sheet1.xml", forged,
+       "xl\\worksheets\\sheet1.xml"},
+      {"the styles twice", "xl/styles.xml", soundParts()["xl/styles.xml"], "xl/styles.xml"},
+      {"a part that is never read twice", "[content_types].XML",
+       soundParts()["[Content_Types].xml"], "[content_types].XML"},
+  };
+  for (const auto& c : kCases) {
+    removeFiles();
+    RawZip zip;
+    for (const auto& [name, content] : soundParts()) zip.add(name, testing::deflateWhole(content));
+    zip.add(c.second, testing::deflateWhole(c.content));
+    zip.save(folder() / "w.xlsx");
+    const Outcome outcome = convert("w.xlsx");
+    expectStopped(outcome, 14, Stop::kAtOpen, c.name);
+    EXPECT_TRUE(contains(outcome.child.err, c.mention)) << c.name << ": " << outcome.child.err;
+    EXPECT_TRUE(contains(outcome.child.err, "two members")) << c.name << ": " << outcome.child.err;
+    EXPECT_TRUE(contains(outcome.child.err, kDamagedAdvice)) << c.name << ": " << outcome.child.err;
   }
 }
 

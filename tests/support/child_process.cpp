@@ -53,6 +53,11 @@ ChildOutcome runChild(const std::filesystem::path& program,
                          static_cast<rlim_t>(limits.maxFileBytes)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
+    // A pending alarm survives execv(); SIGALRM's default action ends the program.
+    if (limits.killAfterSeconds > 0) {
+      ::signal(SIGALRM, SIG_DFL);
+      ::alarm(limits.killAfterSeconds);
+    }
     ::execv(pointers[0], pointers.data());
     ::_exit(127);
   }

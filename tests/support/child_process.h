@@ -2,7 +2,8 @@
 // reports what came of it: the exit status, the standard output and error texts and the child's
 // peak resident memory. A limit on the
 // size of files the child may write can be set (writes past it then fail with EFBIG rather than
-// killing the child), so that a write that fails midway can be tried on the real file system.
+// killing the child), so that a write that fails midway can be tried on the real file system,
+// and a kill timer, so that a child that would hang cannot hang the test.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,9 @@ namespace quenbrax::testing {
 
 struct ChildLimits {
   long long maxFileBytes = -1;  // RLIMIT_FSIZE for the child; -1 leaves it unlimited
+  // A child still running after this many seconds is ended by SIGALRM (ChildOutcome::signal), so
+  // that a run that would hang fails its test instead; 0 lets it run as long as it takes.
+  unsigned killAfterSeconds = 0;
 };
 
 struct ChildOutcome {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ class XlsxFixture {
   XlsxFixture& boolean(int row, int column, bool value);
   // A date-time cell with the given number format (for example "d.m.yyyy" or built-in 14 through
   // numFmtIndex).
-  XlsxFixture& date(int row, int column, int year, int month, int day, int hour = 0,
-                    int minute = 0, double second = 0, const std::string& format = "d.m.yyyy");
+  XlsxFixture& date(int row, int column, int year, int month, int day, int hour = 0, int minute = 0,
+                    double second = 0, const std::string& format = "d.m.yyyy");
   // A number cell whose style carries a number format (a custom code).
   XlsxFixture& formattedNumber(int row, int column, double value, const std::string& format);
   // A formula cell with a cached text result ("" gives the empty-text formula).
@@ -71,5 +72,7 @@ class TempDir {
 std::string readFile(const std::filesystem::path& path);
 // Writes `bytes` to `path`, replacing it.
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
+// The names of the entries directly in `folder` (files, folders, links alike).
+std::set<std::string> filesIn(const std::filesystem::path& folder);
 
 }  // namespace quenbrax::testing

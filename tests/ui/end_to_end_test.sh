@@ -10,6 +10,9 @@
 #            dismisses it, the program exits with 1 and no file is left.
 #   close    close the window before pressing the button; the program exits with 0 and no file
 #            is left.
+#   open     start the program with the workbook's name as its argument (as a file manager's
+#            "Open with" does), press the button: no file dialog, the row prompt comes at once;
+#            type 12; the same output as in convert is left, and the program exits with 0.
 # Every wait is bounded (polling with a deadline); only processes this script started are ended.
 set -euo pipefail
 
@@ -131,12 +134,37 @@ folder="$work/folder"
 mkdir -p "$folder"
 "$write_workbook" "$folder/vzorci.xlsx"
 
+# The output of row 12 of the workbook: sixteen CR LF lines, with the bytes quenbrax-convert
+# writes for the same row.
+expect_row_12_output() {
+  expect_files vzorci.xlsx ID_V-7-row_12.phrq
+  local output="$folder/ID_V-7-row_12.phrq"
+  [[ $(grep -c $'\r$' "$output") == 16 && $(wc -l <"$output") == 16 ]] ||
+    fail "the output does not have sixteen CR LF lines"
+  local line
+  for line in "Database minteq.v4.dat" "Solution 1" "units mg/l" "# ID: V-7 " \
+    "# Vrsta v Excelovi tabeli: 12" "pH 7.45 " "N(-3) 0.12 as NH4" "Mn 3 ug/l"; do
+    grep -qxF "$line"$'\r' "$output" || fail "the output lacks the line [$line]"
+  done
+  # The window's run and the command line's run write the same bytes for the same row.
+  mkdir "$work/cli"
+  cp "$folder/vzorci.xlsx" "$work/cli/vzorci.xlsx"
+  (cd "$work/cli" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx 12 >/dev/null) ||
+    fail "quenbrax-convert failed on the same row"
+  cmp "$output" "$work/cli/ID_V-7-row_12.phrq" ||
+    fail "the output differs from quenbrax-convert's"
+}
+
+# The program's arguments: the workbook only when it is opened with the program.
+program_arguments=()
+[[ "$case_name" == open ]] && program_arguments=(vzorci.xlsx)
+
 # Qt's own dialogs, whatever platform theme the machine has; the real X server.
 (
   cd "$folder"
   export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= LC_ALL=C.UTF-8
   unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-  exec "$quenbrax"
+  exec "$quenbrax" "${program_arguments[@]}"
 ) >"$work/program.log" 2>&1 &
 program_pid=$!
 
@@ -160,21 +188,25 @@ case "$case_name" in
     xdotool type --delay 20 "12"
     xdotool key Return
     expect_exit_status 0
-    expect_files vzorci.xlsx ID_V-7-row_12.phrq
-    output="$folder/ID_V-7-row_12.phrq"
-    [[ $(grep -c $'\r$' "$output") == 16 && $(wc -l <"$output") == 16 ]] ||
-      fail "the output does not have sixteen CR LF lines"
-    for line in "Database minteq.v4.dat" "Solution 1" "units mg/l" "# ID: V-7 " \
-      "# Vrsta v Excelovi tabeli: 12" "pH 7.45 " "N(-3) 0.12 as NH4" "Mn 3 ug/l"; do
-      grep -qxF "$line"$'\r' "$output" || fail "the output lacks the line [$line]"
-    done
-    # The window's run and the command line's run write the same bytes for the same row.
-    mkdir "$work/cli"
-    cp "$folder/vzorci.xlsx" "$work/cli/vzorci.xlsx"
-    (cd "$work/cli" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx 12 >/dev/null) ||
-      fail "quenbrax-convert failed on the same row"
-    cmp "$output" "$work/cli/ID_V-7-row_12.phrq" ||
-      fail "the output differs from quenbrax-convert's"
+    expect_row_12_output
+    ;;
+  open)
+    # The window waits for the button as it does without a workbook.
+    sleep 0.5
+    program_ended && fail "the program ended before the button was pressed"
+    xdotool mousemove --window "$main" 228 396 click 1
+    prompt=$(await_window 'Input line number$' "$main") ||
+      fail "the row prompt did not appear"
+    preview=$(find_window '^vzorci\.xlsx: analize$') || fail "the workbook preview is not shown"
+    # Nothing else is shown: no file dialog came before the prompt.
+    find_window '.' "$main" "$prompt" "$preview" >/dev/null &&
+      fail "a window other than the main window, the preview and the row prompt is shown"
+    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+      fail "the row prompt did not get the keyboard"
+    xdotool type --delay 20 "12"
+    xdotool key Return
+    expect_exit_status 0
+    expect_row_12_output
     ;;
   cancel)
     xdotool mousemove --window "$main" 228 396 click 1

@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <string>
 #include <vector>
 
 #include "conversion/conversion_run.h"
 #include "conversion/file_system.h"
+#include "scripted_host.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {
@@ -23,24 +25,6 @@ namespace {
 const QStringList kVerdanaLike = {"Verdana", "DejaVu Sans", "Bitstream Vera Sans"};
 const QStringList kMsSansSerifLike = {"MS Sans Serif", "Microsoft Sans Serif", "Arial",
                                       "Liberation Sans", "DejaVu Sans"};
-
-// The form's texts, with a line break where the form has CR LF.
-const char* const kSlovene =
-    "        Program Quenbrax© iz izbrane geokemične analize v MS Excel© formatu (*.xlsx) naredi "
-    "vhodno datoteko za program PHREEQC© (*.phrq).\n"
-    "        Primer XLSX datoteke je v pripadajočem ZIP arhivu. Ime delovnega lista mora biti "
-    "\"analize\", uporabljene morajo decimalne pike in ne vejice. Vrednosti pod mejo detekcije "
-    "(<MD) so obravnavane kot tekst in morajo biti popravljene v PHREEQC. Izvorna koda je "
-    "dostopna na zahtevo.\n"
-    "        Razvoj programa Quenbrax ni prejel zunanjih raziskovalnih sredstev.\n";
-const char* const kEnglish =
-    "        Program Quenbrax© generated an input file for program PHREEQC© from a selected "
-    "geochemical analysis data in MS Excel© (*.xlsx).\n"
-    "        An example of XLSX file is included in the ZIP file. The worksheet name should be "
-    "\"analize\", decimal points should be used instead of commas. Values below the detection "
-    "limit (<LOD) are treated as text and must be corrected in PHREEQC. Source code available by "
-    "request.\n"
-    "        The development of Quenbrax received no external research funding.\n";
 
 struct ControlCase {
   const char* name;
@@ -73,7 +57,7 @@ const ControlCase kControls[] = {
     {"lblNavodila2",
      "QLabel",
      "Frame1",
-     kSlovene,
+     kSloveneInstructions,
      {16, 24, 433, 105},
      &kMsSansSerifLike,
      8.0,
@@ -81,13 +65,12 @@ const ControlCase kControls[] = {
     {"lblNavodila",
      "QLabel",
      "Frame1",
-     kEnglish,
+     kEnglishInstructions,
      {16, 144, 433, 105},
      &kMsSansSerifLike,
      8.0,
      false},
-    // Wider than the form's 2772 twips (185 px), which cannot hold the whole address: up to
-    // 120 twips (8 px) before lblPodpis.
+    // Wide enough for the whole address: up to 8 px before lblPodpis.
     {"lblWWW",
      "QLabel",
      "frmQuenbrax",
@@ -142,7 +125,7 @@ TEST(MainWindowTest, ControlsHaveTheirNamesKindsTextsGeometryAndFonts) {
     EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), control.points);
     EXPECT_EQ(widget->font().bold(), control.bold);
     EXPECT_FALSE(widget->font().italic());
-    // The family actually used is the form's own or the closest that is installed.
+    // The family actually used is the window's own or the closest that is installed.
     EXPECT_TRUE(control.families->contains(QFontInfo(widget->font()).family()))
         << QFontInfo(widget->font()).family().toStdString();
   }
@@ -167,7 +150,6 @@ TEST(MainWindowTest, WindowHasItsNameTitleIconAndFixedInnerSize) {
   MainWindow window(nullptr);
   EXPECT_EQ(window.objectName(), QStringLiteral("frmQuenbrax"));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Quenbrax"));
-  // 7224 x 6552 twips at 15 twips a pixel.
   EXPECT_EQ(window.size(), QSize(482, 437));
   EXPECT_EQ(window.minimumSize(), QSize(482, 437));
   EXPECT_EQ(window.maximumSize(), QSize(482, 437));
@@ -175,6 +157,20 @@ TEST(MainWindowTest, WindowHasItsNameTitleIconAndFixedInnerSize) {
   EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(32, 32)));
   const QImage icon = programIcon().pixmap(QSize(32, 32)).toImage();
   EXPECT_EQ(icon.size(), QSize(32, 32));
+}
+
+TEST(MainWindowTest, TheTitleTellsTheVersionWhenThePointerRestsOnIt) {
+  MainWindow window(nullptr);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* title = window.findChild<QLabel*>(QStringLiteral("lblNaslov"));
+  ASSERT_NE(title, nullptr);
+  const QPoint inside = title->rect().center();
+  QHelpEvent hover(QEvent::ToolTip, inside, title->mapToGlobal(inside));
+  QApplication::sendEvent(title, &hover);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Quenbrax " QUENBRAX_VERSION));
+  QToolTip::hideText();
 }
 
 TEST(MainWindowTest, IconHasAtMostSixteenColours) {
@@ -274,42 +270,6 @@ TEST(MainWindowTest, ClosingBeforeThePressRunsNothing) {
   EXPECT_EQ(calls, 0);
 }
 
-TEST(MainWindowTest, KeepsTheFirstOutputPath) {
-  MainWindow window(nullptr);
-  EXPECT_TRUE(window.firstOutputPath().empty());
-  window.setFirstOutputPath("/data/vzorci.phrq");
-  EXPECT_EQ(window.firstOutputPath(), std::filesystem::path("/data/vzorci.phrq"));
-}
-
-// A host without a display: answers from a script and keeps the first output path in the
-// window, as the program's host does.
-class ScriptedHost : public RunHost {
- public:
-  ScriptedHost(MainWindow& window, std::filesystem::path workbook, std::string row)
-      : window_(window), workbook_(std::move(workbook)), row_(std::move(row)) {}
-
-  std::filesystem::path chooseWorkbook(const FileDialogRequest&) override { return workbook_; }
-  void showWorkbook(const std::filesystem::path&) override {}
-  void hideWorkbook() override {}
-  void setFirstOutputPath(const std::filesystem::path& path) override {
-    window_.setFirstOutputPath(path);
-  }
-  std::filesystem::path firstOutputPath() const override { return window_.firstOutputPath(); }
-  void bringToFront() override { ++broughtToFront; }
-  std::string askRow(const RowPrompt&) override { return row_; }
-  void reportFailure(const Failure& failure) override { failures.push_back(failure.number()); }
-  void endProgram() override { ++ended; }
-
-  int broughtToFront = 0;
-  int ended = 0;
-  std::vector<int> failures;
-
- private:
-  MainWindow& window_;
-  std::filesystem::path workbook_;
-  std::string row_;
-};
-
 TEST(MainWindowTest, PressRunsOneConversionThroughTheHost) {
   testing::TempDir dir;
   const std::filesystem::path workbook = dir / "vzorci.xlsx";
@@ -320,19 +280,18 @@ TEST(MainWindowTest, PressRunsOneConversionThroughTheHost) {
       .number(12, 13, 7.45)
       .save();
 
-  std::unique_ptr<ScriptedHost> host;
-  MainWindow window([&](MainWindow& self) {
-    host = std::make_unique<ScriptedHost>(self, workbook, "12");
+  std::unique_ptr<testing::ScriptedHost> host;
+  MainWindow window([&](MainWindow&) {
+    host = std::make_unique<testing::ScriptedHost>(workbook, "12");
     ConversionRun(platformFileSystem()).run(*host);
   });
   window.show();
   QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdLoad")), Qt::LeftButton);
 
   ASSERT_NE(host, nullptr);
-  EXPECT_TRUE(host->failures.empty());
-  EXPECT_EQ(host->ended, 1);
-  EXPECT_EQ(host->broughtToFront, 1);
-  EXPECT_EQ(window.firstOutputPath(), dir / "vzorci.phrq");
+  EXPECT_FALSE(host->failure) << host->failure->description();
+  EXPECT_EQ(host->count("endProgram"), 1);
+  EXPECT_EQ(host->count("bringToFront"), 1);
   const std::filesystem::path output = dir / "ID_V-7-row_12.phrq";
   ASSERT_TRUE(std::filesystem::exists(output));
   EXPECT_FALSE(std::filesystem::exists(dir / "vzorci.phrq"));

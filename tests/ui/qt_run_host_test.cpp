@@ -1,6 +1,6 @@
 // The window's host of a run, with Qt's real modal dialogs answered from the dialogs' own event
 // loops: the file dialog, the row prompt, the failure report; bringing the window forward,
-// keeping the first output path, showing the workbook, and ending the program.
+// showing the run's open workbook, and ending the program.
 #include "ui/qt_run_host.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +8,19 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
 #include "conversion/conversion_run.h"
+#include "conversion/file_system.h"
+#include "fake_sheet_view.h"
 #include "modal_dialogs.h"
+#include "open_counting_file_system.h"
 #include "ui/main_window.h"
 #include "ui/workbook_preview.h"
 #include "xlsx_fixture.h"
@@ -27,22 +32,6 @@ using testing::answerNextModal;
 
 FileDialogRequest workbookRequest() {
   return {".", kFileDialogFilterDescription, kFileDialogFilterPattern};
-}
-
-TEST(QtRunHostTest, PathsSurviveTheWayThroughQt) {
-  const char* const kPaths[] = {
-      "/data/vzorci.xlsx",
-      "/podatki/Vzorčenje žlebov/analize 2024.xlsx",  // letters outside ASCII, blanks
-      "relative/ime & \"narekovaji\".xlsx",           // shell characters are just letters
-      "/data/\xF0\x9F\x92\xA7.xlsx",                  // outside the basic plane (a droplet)
-  };
-  for (const char* text : kPaths) {
-    SCOPED_TRACE(text);
-    const std::filesystem::path path(std::u8string(reinterpret_cast<const char8_t*>(text)));
-    const QString qt = pathToQString(path);
-    EXPECT_EQ(qt, QString::fromUtf8(text));
-    EXPECT_EQ(qStringToPath(qt), path);
-  }
 }
 
 TEST(QtRunHostTest, FileDialogFilterIsQtsDescriptionWithPattern) {
@@ -188,12 +177,6 @@ TEST_F(QtRunHostDialogTest, EndingAfterASuccessClosesTheWindowWithStatus0) {
   EXPECT_FALSE(window_.isVisible());
 }
 
-TEST_F(QtRunHostDialogTest, KeepsTheFirstOutputPathInTheWindow) {
-  host_.setFirstOutputPath("/data/vzorci.phrq");
-  EXPECT_EQ(window_.firstOutputPath(), std::filesystem::path("/data/vzorci.phrq"));
-  EXPECT_EQ(host_.firstOutputPath(), std::filesystem::path("/data/vzorci.phrq"));
-}
-
 TEST_F(QtRunHostDialogTest, BringToFrontShowsAndActivatesTheWindow) {
   window_.hide();
   host_.bringToFront();
@@ -205,8 +188,9 @@ TEST_F(QtRunHostDialogTest, ShowsTheWorkbookAndHidesIt) {
   testing::TempDir dir;
   const std::filesystem::path workbook = dir / "vzorci.xlsx";
   testing::XlsxFixture(workbook).sheet("analize").text(1, 1, "Skupina").text(2, 1, "izviri").save();
+  AnalysisWorkbook book = AnalysisWorkbook::open(workbook);
 
-  host_.showWorkbook(workbook);
+  host_.showWorkbook(book);
   ASSERT_NE(host_.preview(), nullptr);
   EXPECT_TRUE(host_.preview()->isVisible());
   EXPECT_EQ(host_.preview()->model().rowCount(), 2);
@@ -217,28 +201,58 @@ TEST_F(QtRunHostDialogTest, ShowsTheWorkbookAndHidesIt) {
   EXPECT_EQ(host_.preview(), nullptr);
 }
 
-TEST_F(QtRunHostDialogTest, AWorkbookThePreviewCannotReadIsNotShownAndDoesNotFail) {
-  testing::TempDir dir;
-  const std::filesystem::path notAWorkbook = dir / "vzorci.xlsx";
-  testing::writeFile(notAWorkbook, "not a zip");
-  const std::filesystem::path noSheet = dir / "drugi.xlsx";
-  testing::XlsxFixture(noSheet).sheet("Sheet1").text(1, 1, "x").save();
-  for (const auto& path : {notAWorkbook, noSheet, dir / "missing.xlsx"}) {
-    SCOPED_TRACE(path.string());
-    EXPECT_NO_THROW(host_.showWorkbook(path));
-    EXPECT_EQ(host_.preview(), nullptr);
-  }
+// A sheet of which not even row 1 can be read is shown all the same, empty, with the line that
+// says why; showing it never fails the run.
+TEST_F(QtRunHostDialogTest, ASheetThatCannotBeReadAtAllIsShownEmptyAndDoesNotFail) {
+  testing::FakeSheetView sheet;
+  sheet.set(1, 1, CellValue::text("Skupina")).stopAt(1, "the sheet breaks at row 1");
+  EXPECT_NO_THROW(host_.showWorkbook(sheet));
+  ASSERT_NE(host_.preview(), nullptr);
+  EXPECT_TRUE(host_.preview()->isVisible());
+  EXPECT_EQ(host_.preview()->model().rowCount(), 0);
+  const auto* line = host_.preview()->findChild<QLabel*>(QStringLiteral("previewStopped"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->text().endsWith(QStringLiteral(": the sheet breaks at row 1")));
 }
 
 TEST_F(QtRunHostDialogTest, EndingTheProgramTakesThePreviewAway) {
   testing::TempDir dir;
   const std::filesystem::path workbook = dir / "vzorci.xlsx";
   testing::XlsxFixture(workbook).sheet("analize").text(1, 1, "Skupina").save();
-  host_.showWorkbook(workbook);
+  AnalysisWorkbook book = AnalysisWorkbook::open(workbook);
+  host_.showWorkbook(book);
   ASSERT_NE(host_.preview(), nullptr);
   host_.endProgram();
   EXPECT_EQ(host_.preview(), nullptr);
   EXPECT_EQ(endStatuses_, std::vector<int>{kExitSuccess});
+}
+
+// The whole run through the real dialogs and the real preview: the preview shows the run's own
+// workbook, so the file is opened only to be held and by the run's reader (to tell its format,
+// then as a zip archive), never again for showing it.
+TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
+  if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
+  testing::TempDir dir;
+  const std::filesystem::path workbook = dir / "vzorci.xlsx";
+  testing::XlsxFixture(workbook).sheet("analize").text(1, 3, "ID").text(12, 3, "V-7").save();
+  int previewRows = -1;
+  answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
+    answerNextModal<QInputDialog>([&](QInputDialog& prompt) {
+      if (host_.preview() != nullptr) previewRows = host_.preview()->model().rowCount();
+      prompt.setTextValue(QStringLiteral("12"));
+      prompt.accept();
+    });
+    dialog.selectFile(pathToQString(workbook));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  testing::OpenCountingFileSystem fs;
+  ConversionRun(fs).run(host_);
+
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitSuccess});
+  EXPECT_EQ(previewRows, 12) << "the preview is shown while the row is asked";
+  EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-7-row_12.phrq"));
+  EXPECT_EQ(fs.heldOpens, 1);
+  EXPECT_EQ(fs.otherOpens(), 2) << "the reader: the format, the zip archive";
 }
 
 // The whole run through the real dialogs: Cancel in the file dialog gives the failure report,
@@ -257,6 +271,55 @@ TEST_F(QtRunHostDialogTest, RunWithCancelInTheFileDialogReportsTheFailureAndEnds
       << reported.toStdString();
   EXPECT_EQ(endStatuses_, std::vector<int>{kExitAfterFailure});
   EXPECT_FALSE(window_.isVisible());
+}
+
+// The program started with a workbook (a file manager's "Open with"): that workbook answers the
+// file dialog, which is never shown, and the run goes on to the row prompt and converts it.
+TEST(QtRunHostGivenWorkbookTest, TheGivenWorkbookAnswersTheFileDialogWithoutShowingIt) {
+  testing::TempDir dir;
+  const std::filesystem::path workbook = dir / "vzorci.xlsx";
+  testing::XlsxFixture(workbook)
+      .sheet("analize")
+      .text(1, 3, "ID")
+      .text(12, 3, "V-7")
+      .number(12, 13, 7.45)
+      .save();
+  MainWindow window(nullptr);
+  window.show();
+  std::vector<int> endStatuses;
+  QtRunHost host(
+      window, [&](int status) { endStatuses.push_back(status); }, workbook);
+
+  // A file dialog or failure report that shows up anyway is noted and closed, so that the test
+  // fails instead of waiting for an answer.
+  bool fileDialogShown = false;
+  bool failureReported = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      fileDialogShown = true;
+      static_cast<QDialog*>(dialog)->reject();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      failureReported = true;
+      box->reject();
+    }
+  });
+  watch.start();
+  answerNextModal<QInputDialog>([](QInputDialog& dialog) {
+    dialog.setTextValue(QStringLiteral("12"));
+    dialog.accept();
+  });
+  ConversionRun run(platformFileSystem());
+  run.run(host);
+  watch.stop();
+
+  EXPECT_FALSE(fileDialogShown);
+  EXPECT_FALSE(failureReported);
+  EXPECT_EQ(endStatuses, std::vector<int>{kExitSuccess});
+  EXPECT_EQ(run.outputLeft(), dir / "ID_V-7-row_12.phrq");
+  EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-7-row_12.phrq"));
 }
 
 }  // namespace

@@ -1,61 +1,47 @@
-// The workbook preview: column letters, what is loaded (and what is not), the table's headers
-// and texts, and the preview of a real workbook file.
+// The workbook preview: what it asks of the run's sheet view and makes of the answer (texts, and
+// the line that says where reading stopped), the table's headers and texts, and the preview of a
+// real workbook opened as the run opens it.
 #include "ui/workbook_preview.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <algorithm>
-#include <map>
 #include <utility>
 
+#include "fake_sheet_view.h"
 #include "workbook/analysis_workbook.h"
-#include "failure.h"
 #include "xlsx_fixture.h"
+#include "zip_builder.h"
 
 namespace quenbrax {
 namespace {
 
-TEST(WorkbookPreviewTest, ColumnLettersCountInBijectiveBase26) {
+using testing::FakeSheetView;
+
+// The line under the table, or null when there is none.
+const QLabel* stoppedLine(const WorkbookPreview& preview) {
+  return preview.findChild<QLabel*>(QStringLiteral("previewStopped"));
+}
+
+TEST(WorkbookPreviewTest, ColumnHeadersCountInBijectiveBase26) {
   const struct {
     int column;
     const char* letters;
   } kCases[] = {{1, "A"},   {2, "B"},    {26, "Z"},   {27, "AA"},   {52, "AZ"},    {53, "BA"},
                 {57, "BE"}, {118, "DN"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+  const WorkbookPreviewModel model(PreviewCells{}, 16384);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.column);
-    EXPECT_EQ(columnLetters(c.column), QString::fromLatin1(c.letters));
+    EXPECT_EQ(model.headerData(c.column - 1, Qt::Horizontal).toString(),
+              QString::fromLatin1(c.letters));
   }
 }
 
-// A sheet held in memory that records which cells were asked for.
-class FakeSheet {
- public:
-  FakeSheet& set(int row, int column, CellValue value) {
-    cells_[{row, column}] = std::move(value);
-    return *this;
-  }
-  CellValue operator()(int row, int column) {
-    highestRowRead = std::max(highestRowRead, row);
-    highestColumnRead = std::max(highestColumnRead, column);
-    const auto found = cells_.find({row, column});
-    return found == cells_.end() ? CellValue::empty() : found->second;
-  }
-  int highestRowRead = 0;
-  int highestColumnRead = 0;
-
- private:
-  std::map<std::pair<int, int>, CellValue> cells_;
-};
-
-PreviewCells load(FakeSheet& sheet, int maxRows = kPreviewMaxRows, int columns = kPreviewColumns) {
-  return loadPreviewCells([&sheet](int row, int column) { return sheet(row, column); }, maxRows,
-                          columns);
-}
-
-TEST(WorkbookPreviewTest, LoadsTextFormsOfColumns1To118AndStopsAtTheLastFilledRow) {
-  FakeSheet sheet;
+TEST(WorkbookPreviewTest, LoadsTextFormsOfColumns1To118OfRows1To1000) {
+  FakeSheetView sheet;
   sheet.set(1, 1, CellValue::text("Skupina"))
       .set(1, 118, CellValue::text("Hg (ug/l)"))
       .set(3, 13, CellValue::number(7.45))
@@ -63,8 +49,10 @@ TEST(WorkbookPreviewTest, LoadsTextFormsOfColumns1To118AndStopsAtTheLastFilledRo
       .set(5, 57, CellValue::error("#N/A"))  // shown as the sheet shows it, not refused
       .set(6, 3, CellValue::text("vrstica\r\ndve"))
       .set(7, 119, CellValue::text("never shown"));
-  const PreviewCells cells = load(sheet);
+  const PreviewContent content = loadPreview(sheet);
 
+  EXPECT_EQ(sheet.requests, (std::vector<FakeSheetView::Request>{{1, 1000, 118}}));
+  const PreviewCells& cells = content.cells;
   ASSERT_EQ(cells.size(), 6u);  // row 7 has nothing in columns 1 to 118
   for (const auto& row : cells) EXPECT_EQ(row.size(), 118u);
   EXPECT_EQ(cells[0][0], QStringLiteral("Skupina"));
@@ -75,33 +63,57 @@ TEST(WorkbookPreviewTest, LoadsTextFormsOfColumns1To118AndStopsAtTheLastFilledRo
   EXPECT_EQ(cells[3][1], QStringLiteral("TRUE"));
   EXPECT_EQ(cells[4][56], QStringLiteral("#N/A"));
   EXPECT_EQ(cells[5][2], QStringLiteral("vrstica dve"));
-  EXPECT_EQ(sheet.highestColumnRead, 118);
+  EXPECT_TRUE(content.stoppedNote.isEmpty());
 }
 
 TEST(WorkbookPreviewTest, LoadsNoMoreThanTheFirst1000Rows) {
-  FakeSheet sheet;
+  FakeSheetView sheet;
   for (int row = 1; row <= 5000; ++row) sheet.set(row, 1, CellValue::number(row));
-  const PreviewCells cells = load(sheet);
-  ASSERT_EQ(cells.size(), 1000u);
-  EXPECT_EQ(cells.back()[0], QStringLiteral("1000"));
-  EXPECT_EQ(sheet.highestRowRead, 1000);
+  const PreviewContent content = loadPreview(sheet);
+  ASSERT_EQ(content.cells.size(), 1000u);
+  EXPECT_EQ(content.cells.back()[0], QStringLiteral("1000"));
+  ASSERT_EQ(sheet.requests.size(), 1u);
+  EXPECT_EQ(sheet.requests.front().last, 1000);
 }
 
 TEST(WorkbookPreviewTest, AnEmptySheetLoadsNoRows) {
-  FakeSheet sheet;
-  EXPECT_TRUE(load(sheet).empty());
+  FakeSheetView sheet;
+  EXPECT_TRUE(loadPreview(sheet).cells.empty());
 }
 
-TEST(WorkbookPreviewTest, AFailingReadPropagates) {
-  const auto failing = [](int row, int) -> CellValue {
-    if (row == 3) throw Failure(FailureCode::kMalformedWorkbook, "bad sheet XML at row 3");
-    return CellValue::text("x");
+// What the view could not read is left out; a line under the table says from which row on and
+// why, in Slovene and in English. A sheet read to the end has no such line.
+TEST(WorkbookPreviewTest, SaysWhereTheViewStoppedAndShowsTheRowsBefore) {
+  const struct {
+    int stopRow;  // 0: never
+    std::size_t rowsShown;
+    const char* note;
+  } kCases[] = {
+      {0, 5, nullptr},
+      {3, 2,
+       "Vrstic od 3 naprej ni mogo\u010De prebrati / Rows from 3 on cannot be read: "
+       "bad <c> in \"xl/worksheets/sheet1.xml\""},
+      {1, 0,
+       "Vrstic od 1 naprej ni mogo\u010De prebrati / Rows from 1 on cannot be read: "
+       "bad <c> in \"xl/worksheets/sheet1.xml\""},
   };
-  try {
-    loadPreviewCells(failing);
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.stopRow);
+    FakeSheetView sheet;
+    for (int row = 1; row <= 5; ++row) sheet.set(row, 1, CellValue::number(row));
+    if (c.stopRow > 0) sheet.stopAt(c.stopRow, "bad <c> in \"xl/worksheets/sheet1.xml\"");
+
+    const WorkbookPreview preview(sheet);
+    EXPECT_EQ(preview.model().rowCount(), static_cast<int>(c.rowsShown));
+    const QLabel* line = stoppedLine(preview);
+    if (c.note == nullptr) {
+      EXPECT_EQ(line, nullptr);
+      continue;
+    }
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), QString::fromUtf8(c.note));
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);  // the reason is never taken for markup
   }
 }
 
@@ -128,7 +140,7 @@ TEST(WorkbookPreviewTest, ModelShowsRowNumbersColumnLettersAndTextsReadOnly) {
   EXPECT_EQ(model.columnCount(model.index(0, 0)), 0);
 }
 
-TEST(WorkbookPreviewTest, OpensTheSheetAnalizeOfAWorkbookFile) {
+TEST(WorkbookPreviewTest, ShowsTheSheetAnalizeOfTheRunsOpenWorkbook) {
   testing::TempDir dir;
   const std::filesystem::path workbook = dir / "vzorci.xlsx";
   testing::XlsxFixture(workbook)
@@ -143,9 +155,9 @@ TEST(WorkbookPreviewTest, OpensTheSheetAnalizeOfAWorkbookFile) {
       .number(12, 68, 3)
       .save();
 
-  const auto preview = WorkbookPreview::open(workbook);
-  ASSERT_NE(preview, nullptr);
-  const WorkbookPreviewModel& model = preview->model();
+  AnalysisWorkbook book = AnalysisWorkbook::open(workbook);
+  const WorkbookPreview preview(book);
+  const WorkbookPreviewModel& model = preview.model();
   ASSERT_EQ(model.rowCount(), 12);
   EXPECT_EQ(model.columnCount(), 118);
   // The header row is the sheet's row 1.
@@ -155,21 +167,31 @@ TEST(WorkbookPreviewTest, OpensTheSheetAnalizeOfAWorkbookFile) {
   EXPECT_EQ(model.data(model.index(11, 2)).toString(), QStringLiteral("V-7"));
   EXPECT_EQ(model.data(model.index(11, 12)).toString(), QStringLiteral("7.45"));
   EXPECT_EQ(model.data(model.index(11, 67)).toString(), QStringLiteral("3"));
-  EXPECT_TRUE(preview->windowTitle().contains(QStringLiteral("vzorci.xlsx")));
-  EXPECT_EQ(preview->table().model(), &model);
-  EXPECT_EQ(preview->table().editTriggers(), QAbstractItemView::NoEditTriggers);
+  // The sheet's name as the workbook spells it.
+  EXPECT_EQ(preview.windowTitle(), QStringLiteral("vzorci.xlsx: Analize"));
+  EXPECT_EQ(stoppedLine(preview), nullptr);
+  EXPECT_EQ(preview.table().model(), &model);
+  EXPECT_EQ(preview.table().editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
-TEST(WorkbookPreviewTest, AWorkbookWithoutTheSheetFailsAsTheReaderDoes) {
+// A sheet that breaks at row 3: the preview shows rows 1 and 2 and says that row 3 stopped it.
+TEST(WorkbookPreviewTest, ShowsARealSheetAsFarAsItCanBeRead) {
   testing::TempDir dir;
-  const std::filesystem::path workbook = dir / "drugi.xlsx";
-  testing::XlsxFixture(workbook).sheet("Podatki").text(1, 1, "x").save();
-  try {
-    WorkbookPreview::open(workbook);
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), FailureCode::kSheetNotFound);
-  }
+  testing::MinimalWorkbook parts;
+  parts.sheetData =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>x1</v></c></row><row r=\"4\"><c r=\"A4\"><v>4</v></c></row>";
+  testing::minimalWorkbook(parts).save(dir / "vzorci.xlsx");
+
+  AnalysisWorkbook book = AnalysisWorkbook::open(dir / "vzorci.xlsx");
+  const WorkbookPreview preview(book);
+  EXPECT_EQ(preview.model().rowCount(), 2);
+  const QLabel* line = stoppedLine(preview);
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->text().startsWith(QString::fromUtf8(
+      "Vrstic od 3 naprej ni mogo\u010De prebrati / Rows from 3 on cannot be read: ")))
+      << line->text().toStdString();
+  EXPECT_GT(line->text().size(), 80) << "the reason follows";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "scoped_locale.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 
@@ -19,6 +20,7 @@ namespace quenbrax {
 namespace {
 
 using testing::MinimalWorkbook;
+using testing::ScopedLocale;
 using testing::TempDir;
 using testing::XlsxFixture;
 using testing::ZipBuilder;
@@ -38,18 +40,6 @@ Failure failureOf(const std::function<void()>& action) {
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
-
-// Sets LC_TIME for the life of the object, so that date texts are predictable.
-class TimeLocale {
- public:
-  explicit TimeLocale(const char* name) : saved_(std::setlocale(LC_TIME, nullptr)) {
-    std::setlocale(LC_TIME, name);
-  }
-  ~TimeLocale() { std::setlocale(LC_TIME, saved_.c_str()); }
-
- private:
-  std::string saved_;
-};
 
 class AnalysisWorkbookTest : public ::testing::Test {
  protected:
@@ -141,7 +131,7 @@ TEST_F(AnalysisWorkbookTest, ReadsEachKindOfCellWrittenByLibxlsxwriter) {
 }
 
 TEST_F(AnalysisWorkbookTest, DatesKeepTheirSerialAndSystem) {
-  TimeLocale locale("C");
+  const ScopedLocale locale(LC_TIME, "C");  // date texts in the C locale's short forms
   const auto path = dir_ / "dates.xlsx";
   XlsxFixture(path)
       .sheet("analize")
@@ -176,8 +166,56 @@ TEST_F(AnalysisWorkbookTest, StyleNumberFormatsDecideWhatIsADate) {
   EXPECT_DOUBLE_EQ(workbook.cell(1, 3).numberValue(), 41618.5);
 }
 
+TEST_F(AnalysisWorkbookTest, EastAsianBuiltInDateFormatsAreDates) {
+  // A Japanese Excel saves 2020-10-01 under its built-in format 31 with no <numFmt> for it.
+  const int kIds[] = {27, 31, 36, 50, 58, 26, 37, 49, 59};
+  std::string styles =
+      std::string("<styleSheet xmlns=\"") + testing::kMainNamespace + "\"><cellXfs count=\"9\">";
+  std::string row = "<row r=\"1\">";
+  for (int i = 0; i < 9; ++i) {
+    styles += "<xf numFmtId=\"" + std::to_string(kIds[i]) + "\"/>";
+    row +=
+        "<c r=\"" + cellReference(1, i + 1) + "\" s=\"" + std::to_string(i) + "\"><v>44105</v></c>";
+  }
+  AnalysisWorkbook workbook =
+      AnalysisWorkbook::open(saveSheet(row + "</row>", "", styles + "</cellXfs></styleSheet>"));
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(workbook.cell(1, i + 1).kind(), i < 5 ? Kind::kDate : Kind::kNumber)
+        << "numFmtId " << kIds[i];
+  }
+}
+
+TEST_F(AnalysisWorkbookTest, CellStylesInAlternateContentCountOnceEach) {
+  // Hancom Office writes some cell styles as markup-compatibility blocks: an extension's choice
+  // and a fallback for readers that do not know the extension, which is the style to take.
+  const std::string styles =
+      std::string("<styleSheet xmlns=\"") + testing::kMainNamespace +
+      "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+      "<cellXfs count=\"5\"><xf numFmtId=\"0\"/>"
+      "<mc:AlternateContent><mc:Choice Requires=\"x14\"><xf numFmtId=\"0\"><x14:ext/></xf>"
+      "</mc:Choice><mc:Fallback><xf numFmtId=\"14\"/></mc:Fallback></mc:AlternateContent>"
+      "<xf numFmtId=\"0\"/>"
+      "<mc:AlternateContent><mc:Choice Requires=\"x14\"><xf numFmtId=\"14\"/></mc:Choice>"
+      "<mc:Fallback><xf numFmtId=\"2\"/></mc:Fallback></mc:AlternateContent>"
+      "<xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+  const auto path = saveSheet(
+      "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>41618</v></c><c r=\"B1\" s=\"2\"><v>41618</v></c>"
+      "<c r=\"C1\" s=\"3\"><v>41618</v></c><c r=\"D1\" s=\"4\"><v>41618</v></c>"
+      "<c r=\"E1\" s=\"5\"><v>41618</v></c></row>",
+      "", styles);
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  const Kind kExpected[] = {Kind::kDate, Kind::kNumber, Kind::kNumber, Kind::kDate};
+  for (int column = 1; column <= 4; ++column) {
+    EXPECT_EQ(workbook.cell(1, column).kind(), kExpected[column - 1]) << column;
+  }
+  const Failure failure = failureOf([&] { workbook.cell(1, 5); });
+  EXPECT_TRUE(contains(failure.description(), "names cell style 5, but the workbook has 5"))
+      << failure.description();
+}
+
 TEST_F(AnalysisWorkbookTest, The1904DateSystemComesFromTheWorkbook) {
-  TimeLocale locale("C");
+  const ScopedLocale locale(LC_TIME, "C");  // date texts in the C locale's short forms
   for (const char* flag : {"date1904=\"1\"", "date1904=\"true\""}) {
     const auto path = saveSheet(
         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>40156</v></c><c r=\"B1\" t=\"d\">"
@@ -247,6 +285,18 @@ TEST_F(AnalysisWorkbookTest, ReadsStringsOfEveryForm) {
   }
 }
 
+TEST_F(AnalysisWorkbookTest, AnInlineStringIsItsIsAloneWhateverVItHolds) {
+  // Some libraries write a <v> beside the <is> of an inline string, before or after it.
+  const auto path = saveSheet(
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><v>1.0</v><is><t>1.</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>inline</t></is><v>2.0</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><v>3.0</v></c></row>");
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  EXPECT_EQ(workbook.cell(1, 1).rawText(), "1.");
+  EXPECT_EQ(workbook.cell(1, 2).rawText(), "inline");
+  EXPECT_EQ(workbook.cell(1, 3).text(), "");  // no <is>: no text
+}
+
 TEST_F(AnalysisWorkbookTest, BooleansErrorsAndIsoDates) {
   const auto path = saveSheet(
       "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c>"
@@ -265,6 +315,32 @@ TEST_F(AnalysisWorkbookTest, BooleansErrorsAndIsoDates) {
   EXPECT_EQ(workbook.cell(1, 8).kind(), Kind::kEmpty);
 }
 
+TEST_F(AnalysisWorkbookTest, IsoDurationsAreTheDaysTheyStandForShownByTheirStyle) {
+  // Excel's strict format writes a time under [h]:mm:ss as an ISO 8601 duration. It reads as
+  // the same cell stored as a number would: a date under a date style, else a number.
+  const ScopedLocale locale(LC_TIME, "C");
+  const std::string sheet =
+      "<row r=\"1\"><c r=\"A1\" s=\"5\" t=\"d\"><v>PT0H0M0.000S</v></c>"
+      "<c r=\"B1\" s=\"5\" t=\"d\"><v>PT36H0M0S</v></c>"
+      "<c r=\"C1\" s=\"5\" t=\"d\"><v>PT8H30M0S</v></c>"
+      "<c r=\"D1\" t=\"d\"><v>PT6H</v></c>"
+      "<c r=\"E1\" s=\"3\" t=\"d\"><v> P1DT12H </v></c>"
+      "<c r=\"F1\" s=\"5\"><v>0.3541666666666667</v></c></row>";
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(saveSheet(sheet, "", kStyles));
+  EXPECT_EQ(workbook.cell(1, 1), CellValue::date(0, DateSystem::k1900));
+  EXPECT_EQ(workbook.cell(1, 1).text(), "00:00:00");
+  EXPECT_EQ(workbook.cell(1, 2), CellValue::date(1.5, DateSystem::k1900));
+  EXPECT_EQ(workbook.cell(1, 2).text(), "01/01/00 12:00:00");
+  EXPECT_EQ(workbook.cell(1, 3).text(), workbook.cell(1, 6).text());  // as the number 8.5 hours
+  EXPECT_EQ(workbook.cell(1, 3).text(), "08:30:00");
+  EXPECT_EQ(workbook.cell(1, 4), CellValue::number(0.25));
+  EXPECT_EQ(workbook.cell(1, 5), CellValue::number(1.5));
+  // The days of a duration do not depend on the date system.
+  AnalysisWorkbook in1904 = AnalysisWorkbook::open(saveSheet(sheet, "", kStyles, "date1904=\"1\""));
+  EXPECT_EQ(in1904.cell(1, 2), CellValue::date(1.5, DateSystem::k1904));
+  EXPECT_EQ(in1904.cell(1, 4), CellValue::number(0.25));
+}
+
 TEST_F(AnalysisWorkbookTest, AnErrorValueFailsCellNamingTheCell) {
   const auto path = dir_ / "vzorci.xlsx";
   MinimalWorkbook parts;
@@ -277,6 +353,39 @@ TEST_F(AnalysisWorkbookTest, AnErrorValueFailsCellNamingTheCell) {
                                        " holds the error value #N/A; correct the cell and try "
                                        "again");
   EXPECT_EQ(workbook.rawCell(12, 57).kind(), Kind::kError);
+}
+
+TEST_F(AnalysisWorkbookTest, AFormulaWithoutAStoredResultFailsCellNamingTheCell) {
+  // Scripts that never calculate write formulas without results; a program that calculates
+  // stores one in <v>, empty text included.
+  const auto path = dir_ / "vzorci.xlsx";
+  MinimalWorkbook parts;
+  parts.sheetData =
+      "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><f>A2+1</f><v>4</v></c>"
+      "<c r=\"C2\" t=\"str\"><f>\"\"</f><v></v></c>"
+      "<c r=\"D2\"><f t=\"shared\" ref=\"D2:E2\" si=\"0\">A2*2</f></c>"
+      "<c r=\"E2\" s=\"0\"><f t=\"shared\" si=\"0\"/></c>"
+      "<c r=\"F2\" t=\"str\"><f>A2&amp;\"x\"</f></c>"
+      "<c r=\"BE2\"><f>1+2</f></c></row>";
+  testing::minimalWorkbook(parts).save(path);
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  EXPECT_EQ(workbook.cell(2, 2).text(), "4");
+  EXPECT_EQ(workbook.cell(2, 3).kind(), Kind::kText);
+  EXPECT_FALSE(workbook.cell(2, 3).isFilled());
+  for (const int column : {4, 5, 6, 57}) {
+    const Failure failure = failureOf([&] { workbook.cell(2, column); });
+    EXPECT_EQ(failure.code(), FailureCode::kNoFormulaResult) << column;
+    EXPECT_EQ(failure.number(), 18);
+    EXPECT_TRUE(contains(failure.description(), "Cell " + cellReference(2, column) +
+                                                    " of sheet \"analize\" in " + path.string()))
+        << failure.description();
+    // Showing the sheet shows what the file holds: nothing.
+    EXPECT_EQ(workbook.rawCell(2, column).kind(), Kind::kEmpty) << column;
+  }
+  EXPECT_EQ(failureOf([&] { workbook.cell(2, 57); }).description(),
+            "Cell BE2 of sheet \"analize\" in " + path.string() +
+                " holds a formula whose result the workbook does not store; open the workbook in "
+                "a spreadsheet program and save it, so that it stores the results, and try again");
 }
 
 TEST_F(AnalysisWorkbookTest, RowsAndCellsWithoutReferencesFollowTheirPredecessor) {
@@ -609,6 +718,8 @@ TEST_F(AnalysisWorkbookTest, MalformedSheetsFailNamingWhatIsWrong) {
        "style index"},
       {"boolean neither 0 nor 1", "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>2</v></c></row>", "",
        "Cell A1"},
+      {"ISO duration of no fixed length", "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>P1Y2M</v></c></row>",
+       "", "\"P1Y2M\", which is no duration"},
       {"ISO date that is none", "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>10.12.2013</v></c></row>", "",
        "Cell A1"},
       {"unknown cell type", "<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>", "", "\"q\""},

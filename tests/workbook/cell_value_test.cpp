@@ -15,27 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "scoped_locale.h"
+
 namespace quenbrax {
 namespace {
 
-// Sets one locale category for the length of a scope and restores the previous one.
-class ScopedLocale {
- public:
-  ScopedLocale(int category, const char* name) : category_(category) {
-    const char* previous = std::setlocale(category, nullptr);
-    previous_ = previous != nullptr ? previous : "C";
-    applied_ = std::setlocale(category, name) != nullptr;
-  }
-  ~ScopedLocale() { std::setlocale(category_, previous_.c_str()); }
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
-  bool applied() const { return applied_; }
-
- private:
-  int category_;
-  std::string previous_;
-  bool applied_ = false;
-};
+using testing::ScopedLocale;
 
 std::string printfG15(double value) {
   char buffer[64];
@@ -91,13 +76,40 @@ TEST(CellValueText, EachLineBreakBecomesOneBlank) {
       {"\n", " "},
       {"end\r", "end "},
       {"  a \t b  ", "  a \t b  "},  // blanks and tabs kept, nothing trimmed
-      {"a\vb\fc", "a\vb\fc"},        // only CR and LF are line breaks here
   };
   for (const auto& c : kCases) {
     const CellValue value = CellValue::text(c.in);
     EXPECT_EQ(value.text(), c.text);
     EXPECT_TRUE(value.isFilled());
     EXPECT_EQ(value.rawText(), c.in);  // the value itself keeps its breaks
+  }
+}
+
+TEST(CellValueText, EachControlCharacterButTheTabBecomesOneBlank) {
+  // A control character in a PHREEQC input line is no blank to PHREEQC; _x0000_ and the like
+  // bring them into cell texts.
+  const struct {
+    std::string in;
+    std::string text;
+  } kCases[] = {
+      {std::string("V\0"
+                   "7",
+                   3),
+       "V 7"},
+      {"a\x01\x02z", "a  z"},
+      {"a\vb\fc", "a b c"},  // vertical tab and form feed: no line breaks, but controls
+      {"esc\x1B[0m", "esc [0m"},
+      {"\x1F", " "},
+      {"del\x7F", "del "},
+      {"c1\xC2\x80\xC2\x85\xC2\x9F.", "c1   ."},  // U+0080, U+0085 (NEL), U+009F
+      {"a\tb", "a\tb"},                           // the tab is kept
+      {"\xC2\xA0nbsp \xC3\xA9 \xE2\x80\xA8", "\xC2\xA0nbsp \xC3\xA9 \xE2\x80\xA8"},  // no controls
+  };
+  for (const auto& c : kCases) {
+    const CellValue value = CellValue::text(c.in);
+    EXPECT_EQ(value.text(), c.text);
+    EXPECT_TRUE(value.isFilled());
+    EXPECT_EQ(value.rawText(), c.in);
   }
 }
 

@@ -110,6 +110,46 @@ TEST(IsoDateToSerial, RefusesTextThatIsNoDate) {
   EXPECT_FALSE(isoDateToSerial("1900-02-29", DateSystem::k1904).has_value());
 }
 
+TEST(IsoDurationToDays, GivesTheDaysTheDurationStandsFor) {
+  constexpr double kHour = 1.0 / 24;
+  const struct {
+    std::string text;
+    double days;
+  } kCases[] = {
+      {"PT0H0M0.000S", 0},  // what Excel writes for 0:00:00 under [h]:mm:ss
+      {"PT1H", kHour},
+      {"PT36H0M0S", 1.5},
+      {"PT12H30M15.5S", 12 * kHour + (30 * 60 + 15.5) * kSecond},
+      {"PT90M", 1.5 * kHour},
+      {"PT100000S", 100000 * kSecond},
+      {"P2D", 2},
+      {"P1DT6H", 1.25},
+      {"P0DT0H0M1S", kSecond},
+      {"PT0.5S", 0.5 * kSecond},
+      {"PT1.5H", 1.5 * kHour},  // a fraction on the last part given
+      {"P1.25D", 1.25},
+      {"P40000DT23H59M59S", 40000 + 86399 * kSecond},
+  };
+  for (const auto& c : kCases) {
+    const std::optional<double> days = isoDurationToDays(c.text);
+    ASSERT_TRUE(days.has_value()) << c.text;
+    EXPECT_NEAR(*days, c.days, 1e-12) << c.text;
+  }
+}
+
+TEST(IsoDurationToDays, RefusesTextThatIsNoDurationOfFixedLength) {
+  const char* kCases[] = {
+      "",        "P",     "PT",         "P1DT",      "T1H",    "1H",     "PT1",        "PT1H2",
+      "PTH",     "PT.5S", "PT5.S",      "PT1.5H30M", "PT1M1H", "PT1S1M", "PT1H1H",     "P1H",
+      "PT1D",    "P1D1D", "pt1h",       "PT1h",      "PT0,5S", " PT1H",  "PT1H ",      "PT1 H",
+      "-PT1H",   "PT-1H", "PT+1H",      "P1Y",       "P1M",    "P1W",    "P1Y2M3DT4H", "PT1e3S",
+      "PT0x10S", "PT1HZ", "2013-12-10", "10:10:10",
+  };
+  for (const char* text : kCases) {
+    EXPECT_FALSE(isoDurationToDays(text).has_value()) << "\"" << text << "\"";
+  }
+}
+
 TEST(SerialToDateTime, GivesTheDateTheSerialShows) {
   const struct {
     double serial;

@@ -9,9 +9,12 @@
 namespace quenbrax::xlsx {
 namespace {
 
-TEST(BuiltInDateFormat, CoversFourteenToTwentyTwoAndFortyFiveToFortySeven) {
+TEST(BuiltInDateFormat, CoversTheDateAndTimeIdsOfEveryEdition) {
+  // 14 to 22 and 45 to 47 everywhere; 27 to 36 and 50 to 58 in the East Asian editions, which
+  // show 2020-10-01 under them where others would show 44105.
   for (int id = -1; id <= 200; ++id) {
-    const bool expected = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+    const bool expected = (id >= 14 && id <= 22) || (id >= 27 && id <= 36) ||
+                          (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
     EXPECT_EQ(isBuiltInDateFormat(id), expected) << "numFmtId " << id;
   }
 }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "workbook/analysis_workbook.h"
 #include "failure.h"
+#include "workbook/analysis_workbook.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/relationships.h"
 #include "workbook/xlsx/zip_package.h"

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 #include <string>
 
-#include "workbook/analysis_workbook.h"
 #include "failure.h"
+#include "scoped_locale.h"
+#include "workbook/analysis_workbook.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {
@@ -20,16 +22,12 @@ class SampleWorkbooks : public ::testing::Test {
   void SetUp() override {
     dir_ = testing::samplesDir();
     if (dir_.empty()) GTEST_SKIP() << "no samples folder";
-    saved_ = std::setlocale(LC_TIME, nullptr);
-    std::setlocale(LC_TIME, "C");  // date texts as %x %X give them in the C locale
-  }
-  void TearDown() override {
-    if (!saved_.empty()) std::setlocale(LC_TIME, saved_.c_str());
+    cTime_.emplace(LC_TIME, "C");  // date texts as %x %X give them in the C locale
   }
   std::filesystem::path sample(const char* name) const { return dir_ / name; }
 
   std::filesystem::path dir_;
-  std::string saved_;
+  std::optional<testing::ScopedLocale> cTime_;
 };
 
 TEST_F(SampleWorkbooks, GiveTheTextFormsOfTheirCells) {

@@ -1,7 +1,9 @@
 #include "workbook/xlsx/date_serial.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 namespace quenbrax::xlsx {
 namespace {
@@ -122,6 +124,51 @@ bool readZone(std::string_view text, std::size_t& pos) {
   return true;
 }
 
+// A decimal number at `pos`: digits, then optionally '.' and more digits (`fraction` tells
+// whether it had them).
+bool readDecimal(std::string_view text, std::size_t& pos, double& value, bool& fraction) {
+  const auto isDigit = [&](std::size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+  };
+  const std::size_t start = pos;
+  while (isDigit(pos)) ++pos;
+  if (pos == start) return false;
+  fraction = take(text, pos, '.');
+  if (fraction) {
+    if (!isDigit(pos)) return false;
+    while (isDigit(pos)) ++pos;
+  }
+  const std::from_chars_result read =
+      std::from_chars(text.data() + start, text.data() + pos, value);
+  return read.ec == std::errc() && read.ptr == text.data() + pos;
+}
+
+// A part of a duration: the letter that ends its number and the seconds one of it stands for.
+struct DurationUnit {
+  char designator;
+  double seconds;
+};
+constexpr DurationUnit kDurationDateUnits[] = {{'D', kSecondsPerDay}};
+constexpr DurationUnit kDurationTimeUnits[] = {{'H', 3600}, {'M', 60}, {'S', 1}};
+
+// The parts of a duration at `pos` whose designators are among `units`, each at most once and in
+// their order, added to `seconds`. A fraction is allowed on the last part of the duration alone.
+bool readDurationParts(std::string_view text, std::size_t& pos, std::span<const DurationUnit> units,
+                       double& seconds, int& parts, bool& fractionSeen) {
+  std::size_t next = 0;  // the first unit still allowed
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    if (fractionSeen) return false;
+    double value = 0;
+    if (!readDecimal(text, pos, value, fractionSeen)) return false;
+    while (next < units.size() && !take(text, pos, units[next].designator)) ++next;
+    if (next == units.size()) return false;
+    seconds += value * units[next].seconds;
+    ++next;
+    ++parts;
+  }
+  return true;
+}
+
 // The day serial of a calendar date; nothing for 1900-02-29 outside the 1900 system.
 std::optional<long long> daySerial(int year, int month, int day, DateSystem system) {
   if (system == DateSystem::k1904) return daysFromCivil(year, month, day) - kEpoch1904;
@@ -164,6 +211,26 @@ std::optional<double> isoDateToSerial(std::string_view text, DateSystem system) 
   }
   if (!readZone(text, pos) || pos != text.size()) return std::nullopt;
   return serial;
+}
+
+std::optional<double> isoDurationToDays(std::string_view text) {
+  std::size_t pos = 0;
+  if (!take(text, pos, 'P')) return std::nullopt;
+  double seconds = 0;
+  int parts = 0;
+  bool fractionSeen = false;
+  if (!readDurationParts(text, pos, kDurationDateUnits, seconds, parts, fractionSeen)) {
+    return std::nullopt;
+  }
+  if (take(text, pos, 'T')) {
+    const int dateParts = parts;
+    if (!readDurationParts(text, pos, kDurationTimeUnits, seconds, parts, fractionSeen) ||
+        parts == dateParts) {
+      return std::nullopt;
+    }
+  }
+  if (parts == 0 || pos != text.size() || !std::isfinite(seconds)) return std::nullopt;
+  return seconds / kSecondsPerDay;
 }
 
 std::optional<SerialDateTime> serialToDateTime(double serial, DateSystem system) {

@@ -26,6 +26,13 @@ namespace quenbrax::xlsx {
 // (1899-12-30 is -1 in the 1900 system); CellValue shows such a serial as a number.
 std::optional<double> isoDateToSerial(std::string_view text, DateSystem system);
 
+// The days an ISO 8601 duration of fixed length stands for ("PT0H0M0.000S" 0, "PT36H" 1.5,
+// "P1DT6H" 1.25), the same in both date systems; nothing when the text is none. Accepted form:
+// "P", then nD, then "T" and nH, nM, nS, each part optional but at least one there and in this
+// order; n is digits, with a '.' fraction on the last part alone. No sign, no blanks, and no
+// years, months or weeks, which have no fixed number of days.
+std::optional<double> isoDurationToDays(std::string_view text);
+
 // The calendar date and time of day that a serial shows.
 struct SerialDateTime {
   int year;     // 1900..9999 (1904..9999 in the 1904 system)

@@ -107,7 +107,9 @@ SectionScan scanSection(std::string_view section) {
 }  // namespace
 
 bool isBuiltInDateFormat(int numFmtId) {
-  return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47);
+  // 27 to 36 and 50 to 58 are the dates and times of the East Asian editions of Excel.
+  return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) ||
+         (numFmtId >= 45 && numFmtId <= 47) || (numFmtId >= 50 && numFmtId <= 58);
 }
 
 bool isDateFormatCode(std::string_view code) {

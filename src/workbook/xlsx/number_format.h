@@ -7,7 +7,8 @@
 
 namespace quenbrax::xlsx {
 
-// The built-in formats that show a date or a time: 14 to 22 and 45 to 47.
+// The built-in formats that show a date or a time: 14 to 22 and 45 to 47, and 27 to 36 and 50
+// to 58 (those of the East Asian editions of Excel).
 bool isBuiltInDateFormat(int numFmtId);
 
 // A custom format code shows a date or time when a date or time token (y, m, d, h, s, and the

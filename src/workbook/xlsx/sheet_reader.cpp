@@ -38,6 +38,7 @@ struct SheetReader::State : XmlHandler {
   bool closed = false;
 
   // Where the scan stands.
+  bool rootSeen = false;
   bool inSheetData = false;
   bool sheetDone = false;  // </sheetData> seen: no rows follow
   int lastRow = 0;         // the number of the last row started
@@ -67,7 +68,7 @@ struct SheetReader::State : XmlHandler {
 
   void restart() {
     stream.reset();
-    inSheetData = sheetDone = false;
+    rootSeen = inSheetData = sheetDone = false;
     lastRow = 0;
     cachedRow = rowBeforeCached = 0;
     cells.clear();
@@ -92,6 +93,8 @@ struct SheetReader::State : XmlHandler {
       // The lean path: outside the wanted row only row starts matter.
       if (name == "row" && inSheetData)
         startRow(attributes);
+      else if (!rootSeen)
+        startRoot(name);
       else if (name == "sheetData")
         inSheetData = true;
       return;
@@ -100,6 +103,11 @@ struct SheetReader::State : XmlHandler {
       startCell(attributes);
     } else if (!inCell) {
       return;
+    } else if (name == "f" && !inInline) {
+      cells.back().hasFormula = true;
+    } else if (name == "v" && cells.back().type == RawCell::Type::kInlineString) {
+      // Some writers put a <v> beside an inline string; its value is the <is> alone.
+      cells.back().hasValue = true;
     } else if (name == "v" && !inInline) {
       cells.back().hasValue = true;
       cells.back().text.clear();
@@ -158,6 +166,15 @@ struct SheetReader::State : XmlHandler {
                       "\" in " + package->fileName() + " holds a text longer than " +
                       std::to_string(kMaxCellTextLength) +
                       " characters, more than a cell can hold; shorten it and try again");
+  }
+
+  // A relationship may name a part that is no worksheet (the workbook part itself, say), which
+  // would otherwise read as a sheet without rows.
+  void startRoot(std::string_view name) {
+    rootSeen = true;
+    if (name != "worksheet") {
+      malformed("has the root element <" + std::string(name) + ">, where a worksheet belongs");
+    }
   }
 
   void startRow(const char** attributes) {

@@ -32,10 +32,11 @@ struct RawCell {
   };
   int column = 0;  // 1-based
   Type type = Type::kNumber;
-  std::string typeName;   // the t attribute as written, for kUnknown
-  long long style = -1;   // the s attribute (0-based cell style), -1 when absent
-  bool hasValue = false;  // a <v> or <is> was present
-  std::string text;       // the <v> text, or the inline string's <t> runs (escapes not decoded)
+  std::string typeName;     // the t attribute as written, for kUnknown
+  long long style = -1;     // the s attribute (0-based cell style), -1 when absent
+  bool hasValue = false;    // a <v> or <is> was present
+  bool hasFormula = false;  // an <f> was present
+  std::string text;         // the <v> text, or the inline string's <t> runs (escapes not decoded)
 };
 
 // How the sheet is read: the defaults are for real use; tests change them to compare.
@@ -54,9 +55,9 @@ class SheetReader {
   ~SheetReader();
 
   // The cells of 1-based `row` in column order (none for a row without cells). The reference
-  // stays valid until the next call. Fails with kMalformedWorkbook for broken XML or a row or
-  // cell reference that is malformed, beyond XFD1048576 or out of order, and with
-  // kCellTextTooLong for a cell text beyond the limit.
+  // stays valid until the next call. Fails with kMalformedWorkbook for broken XML, a part whose
+  // root element is no worksheet, or a row or cell reference that is malformed, beyond
+  // XFD1048576 or out of order, and with kCellTextTooLong for a cell text beyond the limit.
   const std::vector<RawCell>& row(int row);
 
   // Drops where the scan stands, so that the next row() reads the part from its beginning: after

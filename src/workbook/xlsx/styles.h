@@ -32,7 +32,8 @@ class StyleTable {
 
 // Reads the styles part `partName`: each <cellXfs> <xf>'s numFmtId is a date format when a
 // custom <numFmt> of that id has a date format code, or, without one, when the id is a built-in
-// date format. Fails with kMalformedWorkbook for broken XML.
+// date format. An <mc:AlternateContent> block among the <xf>s gives the <xf>s of its
+// <mc:Fallback>. Fails with kMalformedWorkbook for broken XML.
 StyleTable readStyles(const ZipPackage& package, const std::string& partName);
 
 }  // namespace quenbrax::xlsx

@@ -92,8 +92,20 @@ ZipPackage::ZipPackage(zip* archive, std::string fileName)
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (name == nullptr) continue;
-    // The first member of a name wins, as in the central directory's order.
-    index_.emplace(partKey(name), static_cast<unsigned long long>(i));
+    const auto [at, added] = index_.emplace(partKey(name), static_cast<unsigned long long>(i));
+    if (!added) {
+      // Two members of one part name: which of them is the part cannot be told.
+      const char* first = zip_get_name(archive_, at->second, ZIP_FL_ENC_RAW);
+      const std::string firstName = first != nullptr ? first : name;
+      const std::string secondName = name;
+      zip_discard(archive_);
+      archive_ = nullptr;
+      damagedPart(secondName, fileName_,
+                  firstName == secondName
+                      ? std::string("the package holds two members of that name")
+                      : "the package holds two members of that name, " + firstName + " and " +
+                            secondName + ", which part names do not tell apart");
+    }
   }
 }
 

@@ -60,7 +60,8 @@ class ZipPartReader {
 class ZipPackage {
  public:
   // Opens the zip archive at `path`. Fails with kWorkbookNotReadable when the file cannot be
-  // read, kNotAWorkbook when it is no zip archive or a damaged one.
+  // read, kNotAWorkbook when it is no zip archive or a damaged one, kMalformedWorkbook when two
+  // members name the same part.
   static ZipPackage open(const std::filesystem::path& path);
 
   ZipPackage(ZipPackage&& other) noexcept;

@@ -1,11 +1,15 @@
-#include "conversion/file_system.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "conversion/file_system.h"
 #include "failure.h"
 #include "xlsx_fixture.h"
 
@@ -40,9 +44,28 @@ TEST(PosixFileSystem, OpenForReadingHoldsARegularFile) {
   EXPECT_EQ(readFile(dir / "vzorci.xlsx"), "bytes") << "never written";
 }
 
+// A socket file at `path`, as a program listening there leaves it.
+void makeSocketFile(const std::filesystem::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
 TEST(PosixFileSystem, OpenForReadingFailsNamingThePathAndTheReason) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder.xlsx");
+  ASSERT_EQ(::mkfifo((dir / "pipe.xlsx").c_str(), 0644), 0);
+  // Held open for writing, so that an open that waited for a writer would not hang this test;
+  // the run's own hang is tried in a child process with a kill timer.
+  const int writer = ::open((dir / "pipe.xlsx").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  makeSocketFile(dir / "socket.xlsx");
+  std::filesystem::create_symlink("/dev/null", dir / "device.xlsx");
   const struct {
     std::filesystem::path path;
     std::string reason;
@@ -50,6 +73,9 @@ TEST(PosixFileSystem, OpenForReadingFailsNamingThePathAndTheReason) {
       {dir / "missing.xlsx", "No such file or directory"},
       {dir / "folder.xlsx", "it is a folder"},
       {dir / "missing" / "vzorci.xlsx", "No such file or directory"},
+      {dir / "pipe.xlsx", "it is a named pipe, not a regular file"},
+      {dir / "socket.xlsx", "it is a socket, not a regular file"},
+      {dir / "device.xlsx", "it is a device, not a regular file"},
   };
   for (const auto& c : kCases) {
     const std::string description =
@@ -57,6 +83,31 @@ TEST(PosixFileSystem, OpenForReadingFailsNamingThePathAndTheReason) {
     EXPECT_NE(description.find(c.path.string()), std::string::npos) << description;
     EXPECT_NE(description.find(c.reason), std::string::npos) << description;
   }
+  ::close(writer);
+}
+
+// The held file answers by identity: its own path however spelt, a hard link and a symbolic link
+// to it are the same file; a copy with the same bytes, a folder and a missing path are not.
+TEST(PosixFileSystem, HeldFileKnowsItsOwnIdentity) {
+  TempDir dir;
+  writeFile(dir / "vzorci.xlsx", "bytes");
+  writeFile(dir / "copy.xlsx", "bytes");
+  std::filesystem::create_hard_link(dir / "vzorci.xlsx", dir / "hard.phrq");
+  std::filesystem::create_symlink("vzorci.xlsx", dir / "soft.phrq");
+  std::filesystem::create_symlink("missing.xlsx", dir / "dangling.phrq");
+  std::filesystem::create_directory(dir / "folder");
+  const auto held = fs().openForReading(dir / "vzorci.xlsx");
+  const struct {
+    std::filesystem::path path;
+    bool same;
+  } kCases[] = {
+      {dir / "vzorci.xlsx", true},    {dir / "folder" / ".." / "vzorci.xlsx", true},
+      {dir / "hard.phrq", true},      {dir / "soft.phrq", true},
+      {dir / "copy.xlsx", false},     {dir / "vzorci.phrq", false},
+      {dir / "dangling.phrq", false}, {dir / "folder", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(held->isSameFileAs(c.path), c.same) << c.path;
+  held->close();
 }
 
 TEST(PosixFileSystem, CreateForWritingReplacesAnExistingFile) {
@@ -76,6 +127,32 @@ TEST(PosixFileSystem, CreateForWritingFailsNamingThePath) {
   EXPECT_NE(description.find(path.string()), std::string::npos) << description;
   EXPECT_NE(description.find("No such file or directory"), std::string::npos) << description;
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A symbolic link at the name is never followed, dangling or not: the file it points to is
+// neither written nor created, and the link stays as it was.
+TEST(PosixFileSystem, CreateForWritingNeverWritesThroughASymbolicLink) {
+  const struct {
+    std::string name;
+    bool targetExists;
+  } kCases[] = {{"to a file", true}, {"dangling", false}};
+  for (const auto& c : kCases) {
+    TempDir dir;
+    if (c.targetExists) writeFile(dir / "notes.txt", "my notes");
+    std::filesystem::create_symlink("notes.txt", dir / "vzorci.phrq");
+    const std::string description = failureOf([&] { fs().createForWriting(dir / "vzorci.phrq"); },
+                                              FailureCode::kOutputNotCreated);
+    EXPECT_NE(description.find((dir / "vzorci.phrq").string() +
+                               " cannot be created: it is a symbolic link"),
+              std::string::npos)
+        << c.name << ": " << description;
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "vzorci.phrq"), "notes.txt") << c.name;
+    if (c.targetExists) {
+      EXPECT_EQ(readFile(dir / "notes.txt"), "my notes") << c.name;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir / "notes.txt")) << c.name;
+    }
+  }
 }
 
 TEST(PosixFileSystem, WritesLargeOutputInFull) {

@@ -1,0 +1,80 @@
+// A run host whose answers are given in advance, for runs without a display. It records its calls
+// in order, what it was asked and shown, and the failure it reported. At the report it reads the
+// file a test names in `readAtReport`, so that the test sees what the output held at that moment.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "conversion/run_host.h"
+#include "failure.h"
+#include "xlsx_fixture.h"
+
+namespace quenbrax::testing {
+
+class ScriptedHost : public RunHost {
+ public:
+  // Answers the file dialog with `workbook` (empty: Cancel) and the row prompt with `rowAnswer`.
+  ScriptedHost(std::filesystem::path workbook, std::string rowAnswer)
+      : workbook_(std::move(workbook)), rowAnswer_(std::move(rowAnswer)) {}
+
+  std::filesystem::path chooseWorkbook(const FileDialogRequest& request) override {
+    calls.push_back("chooseWorkbook");
+    dialog = request;
+    return workbook_;
+  }
+  void showWorkbook(SheetView& sheet) override {
+    calls.push_back("showWorkbook");
+    shownPath = sheet.path();
+    shownSheetName = sheet.sheetName();
+    if (rowsToShow > 0) shownRows = sheet.rows(1, rowsToShow, columnsToShow);
+  }
+  void hideWorkbook() override { calls.push_back("hideWorkbook"); }
+  void bringToFront() override { calls.push_back("bringToFront"); }
+  std::string askRow(const RowPrompt& request) override {
+    calls.push_back("askRow");
+    prompt = request;
+    if (throwAtPrompt) throwAtPrompt();
+    return rowAnswer_;
+  }
+  void reportFailure(const Failure& reported) override {
+    calls.push_back("reportFailure");
+    failure.emplace(reported);
+    std::error_code error;
+    if (!readAtReport.empty() && std::filesystem::exists(readAtReport, error)) {
+      outputAtReport = readFile(readAtReport);
+    }
+  }
+  void endProgram() override { calls.push_back("endProgram"); }
+
+  // How often `call` was made.
+  long count(const std::string& call) const { return std::count(calls.begin(), calls.end(), call); }
+
+  // Set by the test before the run.
+  std::filesystem::path readAtReport;
+  std::function<void()> throwAtPrompt;
+  int rowsToShow = 0;  // rows 1..rowsToShow of the shown sheet are read, as a preview reads them
+  int columnsToShow = 118;
+
+  // Recorded during the run.
+  std::vector<std::string> calls;
+  FileDialogRequest dialog;
+  RowPrompt prompt;
+  std::filesystem::path shownPath;
+  std::string shownSheetName;
+  SheetRows shownRows;
+  std::optional<Failure> failure;
+  std::optional<std::string> outputAtReport;
+
+ private:
+  std::filesystem::path workbook_;
+  std::string rowAnswer_;
+};
+
+}  // namespace quenbrax::testing
