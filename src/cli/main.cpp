@@ -12,6 +12,7 @@
 #include "conversion/conversion_run.h"
 #include "conversion/file_system.h"
 #include "conversion/run_host.h"
+#include "workbook/xlsx/raw_inflater.h"
 
 namespace {
 
@@ -95,7 +96,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (mayBeOption && argument == "--version") {
-      std::puts("quenbrax-convert " QUENBRAX_VERSION);
+      // The inflater is named because it decides how fast a large sheet is read.
+      using quenbrax::xlsx::RawInflater;
+      std::printf("quenbrax-convert %s\ninflater: %s\n", QUENBRAX_VERSION,
+                  RawInflater::libraryName(RawInflater::defaultLibrary()).c_str());
       return 0;
     } else if (mayBeOption && argument.size() > 1 && argument[0] == '-' &&
                !looksLikeNumber(argument)) {
