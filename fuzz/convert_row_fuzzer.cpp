@@ -3,12 +3,12 @@
 // expected end.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "conversion/line_sink.h"
 #include "conversion/solution_input_writer.h"
 #include "failure.h"
-#include "fuzz_input_file.h"
 #include "workbook/analysis_workbook.h"
 
 namespace {
@@ -24,9 +24,10 @@ class DiscardingSink : public quenbrax::LineSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& path = quenbrax::fuzzing::writeInput(data, size);
   try {
-    quenbrax::AnalysisWorkbook workbook = quenbrax::AnalysisWorkbook::open(path);
+    quenbrax::AnalysisWorkbook workbook =
+        quenbrax::AnalysisWorkbook::open(quenbrax::memoryByteSource(
+            std::string(reinterpret_cast<const char*>(data), size), "input.xlsx"));
     DiscardingSink sink;
     quenbrax::SolutionInputWriter::write(sink, workbook, 2);
     (void)workbook.cell(2, 3).text();

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzzers into the folder given as the first argument: small
 // packages of the forms the reader tests use (every cell type, prefixes, strict namespaces,
-// missing references, styles with dates, shared strings), and answers for the row prompt.
+// missing references, styles with dates, shared strings), their sheet parts alone, and answers for
+// the row prompt.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder / "workbook");
   std::filesystem::create_directories(folder / "row_number");
+  std::filesystem::create_directories(folder / "sheet");
 
   const std::string styles =
       std::string("<styleSheet xmlns=\"") + quenbrax::testing::kMainNamespace +
@@ -58,7 +60,30 @@ int main(int argc, char** argv) {
   for (const auto& seed : kSeeds) {
     quenbrax::testing::minimalWorkbook(seed.parts)
         .save(folder / "workbook" / (std::string(seed.name) + ".xlsx"));
+    // Rows 2, 5 and 1 to read, then the sheet part.
+    writeText(
+        folder / "sheet" / (std::string(seed.name) + ".xml"),
+        std::string("\x01\x04\x10<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") +
+            quenbrax::testing::kMainNamespace + "\"><sheetData>" + seed.parts.sheetData +
+            "</sheetData></worksheet>");
   }
+  // Sheets for the row skipper: numbered rows whose cells carry no references, and rows between
+  // comments, CDATA sections, processing instructions and prefixes.
+  std::string numbered;
+  for (int n = 1; n <= 12; ++n) {
+    numbered +=
+        "<row r=\"" + std::to_string(n) + "\"><c><v>" + std::to_string(n) + "</v></c></row>";
+  }
+  const std::string main = quenbrax::testing::kMainNamespace;
+  writeText(folder / "sheet" / "numbered.xml", "\x01\x04\x10<worksheet xmlns=\"" + main +
+                                                   "\"><sheetData>" + numbered +
+                                                   "</sheetData></worksheet>");
+  writeText(folder / "sheet" / "markup.xml",
+            "\x03\x01\x07<x:worksheet xmlns:x=\"" + main +
+                "\"><x:sheetData><x:row r=\"1\"><!-- </x:row> --><x:c><x:v>1</x:v></x:c></x:row>"
+                "<?pi <x:row r=\"2\">?><x:row r=\"3\" spans='1:2'><x:c t=\"str\"><x:v><![CDATA["
+                "</x:row>]]></x:v></x:c></x:row><x:row/><x:row r=\"8\"><x:c><x:v>8</x:v></x:c>"
+                "</x:row></x:sheetData></x:worksheet>");
   for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x"}) {
     writeText(
         folder / "row_number" /

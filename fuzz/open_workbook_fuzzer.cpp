@@ -3,15 +3,16 @@
 // anything else (a crash, a sanitizer report, another exception) is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "failure.h"
-#include "fuzz_input_file.h"
 #include "workbook/analysis_workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& path = quenbrax::fuzzing::writeInput(data, size);
   try {
-    quenbrax::AnalysisWorkbook workbook = quenbrax::AnalysisWorkbook::open(path);
+    quenbrax::AnalysisWorkbook workbook =
+        quenbrax::AnalysisWorkbook::open(quenbrax::memoryByteSource(
+            std::string(reinterpret_cast<const char*>(data), size), "input.xlsx"));
     for (const auto& [row, column] : {std::pair{1, 1}, {2, 3}, {2, 13}, {1, 2}, {3, 60}, {9, 1}}) {
       try {
         const quenbrax::CellValue value = workbook.rawCell(row, column);

@@ -35,10 +35,9 @@ void ConversionRun::convert(RunHost& host) {
   // from it.
   heldFile_ = fs_.openForReading(workbookPath);
 
-  // Open the analysis workbook and its sheet "analize", and show it. The reader opens the file
-  // by its path on its own; a byte source for it, once the reader takes one, is to be opened
-  // here through fs_, so that every open of the workbook goes through the run's file system.
-  workbook_.emplace(AnalysisWorkbook::open(workbookPath));
+  // Open the analysis workbook and its sheet "analize", and show it. The reader tells the format
+  // and reads the zip archive from one open of the file, made through the run's file system.
+  workbook_.emplace(AnalysisWorkbook::open(fs_.openWorkbookBytes(workbookPath)));
   host.showWorkbook(*workbook_);
 
   // The output next to the workbook, first named after it; an existing file of that name is

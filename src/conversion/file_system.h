@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/xlsx/byte_source.h"
+
 namespace quenbrax {
 
 // The workbook file, opened for reading and held open while the run lasts, never read. Closed by
@@ -39,6 +41,11 @@ class FileSystem {
   // Fails with kWorkbookNotReadable unless `path` is a regular file that can be read. Never
   // waits: a named pipe, a device or a socket fails without blocking.
   virtual std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) = 0;
+  // The workbook's bytes for the reader, which tells the format and reads the zip archive from
+  // this one open file. Fails with kWorkbookNotReadable as fileByteSource does.
+  virtual std::unique_ptr<xlsx::ByteSource> openWorkbookBytes(const std::filesystem::path& path) {
+    return xlsx::fileByteSource(path);
+  }
   // Creates or truncates `path`, never through a symbolic link: a link at `path`, dangling or
   // not, fails and neither the link nor what it points to is touched. Fails with
   // kOutputNotCreated.

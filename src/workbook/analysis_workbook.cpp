@@ -11,6 +11,7 @@
 #include "workbook/xlsx/date_serial.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/package_sniffer.h"
+#include "workbook/xlsx/reader_failures.h"
 #include "workbook/xlsx/relationships.h"
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/sheet_reader.h"
@@ -24,12 +25,7 @@ namespace {
 
 using xlsx::RawCell;
 
-std::string_view trimXmlSpace(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
+using xlsx::trimXmlSpace;
 
 std::optional<double> parseNumber(std::string_view text) {
   text = trimXmlSpace(text);
@@ -69,6 +65,7 @@ struct AnalysisWorkbook::Impl {
   DateSystem dateSystem = DateSystem::k1900;
   xlsx::StyleTable styles;
   xlsx::SharedStrings sharedStrings;
+  std::string sharedStringsPart;  // empty when the workbook has none
   std::optional<xlsx::SheetReader> sheet;
   int preparedRow = 0;  // the row whose shared strings have been required
   bool closed = false;
@@ -79,22 +76,15 @@ struct AnalysisWorkbook::Impl {
   const std::string& fileName() const { return package.fileName(); }
 
   std::string cellName(int row, int column) const {
-    return "Cell " + cellReference(row, column) + " of sheet \"" + sheetName + "\" in " +
-           fileName();
+    return xlsx::cellName(row, column, sheetName, fileName());
   }
 
   [[noreturn]] void malformedCell(int row, int column, const std::string& what) const {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  cellName(row, column) + " " + what +
-                      "; the workbook is damaged: open it in a spreadsheet program, save it "
-                      "again and try again");
+    xlsx::failDamaged(cellName(row, column) + " " + what);
   }
 
   [[noreturn]] void tooLong(int row, int column) const {
-    throw Failure(FailureCode::kCellTextTooLong,
-                  cellName(row, column) + " holds a text longer than " +
-                      std::to_string(xlsx::kMaxCellTextLength) +
-                      " characters, more than a cell can hold; shorten it and try again");
+    xlsx::failCellTextTooLong(cellName(row, column));
   }
 
   [[noreturn]] void formulaWithoutResult(int row, int column) const {
@@ -109,6 +99,16 @@ struct AnalysisWorkbook::Impl {
     std::string text = xlsx::decodeEscapes(raw);
     if (xlsx::utf16Length(text) > xlsx::kMaxCellTextLength) tooLong(row, column);
     return CellValue::text(std::move(text));
+  }
+
+  // Puts the sheet reader and the shared strings back where open() left them, so that the next
+  // read goes exactly as it would had nothing been read before, failure positions included.
+  void startReadsAfresh() {
+    if (closed) return;
+    sheet->rewind();
+    sharedStrings = sharedStringsPart.empty() ? xlsx::SharedStrings()
+                                              : xlsx::SharedStrings(package, sharedStringsPart);
+    preparedRow = 0;
   }
 
   // `forShowing`: a formula without a stored result is an empty cell instead of a failure.
@@ -218,14 +218,19 @@ struct AnalysisWorkbook::Impl {
   }
 };
 
-AnalysisWorkbook AnalysisWorkbook::open(const std::filesystem::path& path) {
-  return openSheet(path, kSheetName);
+AnalysisWorkbook AnalysisWorkbook::open(std::unique_ptr<ByteSource> source) {
+  return openNamedSheet(std::move(source), kSheetName);
 }
 
-AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
-                                             std::string_view sheetName) {
-  xlsx::sniffPackage(path);
-  xlsx::ZipPackage package = xlsx::ZipPackage::open(path);
+AnalysisWorkbook AnalysisWorkbook::open(const std::filesystem::path& path) {
+  return open(fileByteSource(path));
+}
+
+AnalysisWorkbook AnalysisWorkbook::openNamedSheet(std::unique_ptr<ByteSource> source,
+                                                  std::string_view sheetName) {
+  xlsx::sniffPackage(*source);
+  const std::filesystem::path path = source->path();
+  xlsx::ZipPackage package = xlsx::ZipPackage::open(std::move(source));
   xlsx::refuseOpenDocument(package);
   const std::string fileName = package.fileName();
 
@@ -240,10 +245,8 @@ AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
   }
   const std::string workbookPart = xlsx::resolveTarget("", office->target, fileName);
   if (!package.hasPart(workbookPart)) {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  fileName + " lacks its workbook part " + workbookPart +
-                      ", which _rels/.rels names; the workbook is damaged: open it in a "
-                      "spreadsheet program, save it again and try again");
+    xlsx::failDamaged(fileName + " lacks its workbook part " + workbookPart +
+                      ", which _rels/.rels names");
   }
   xlsx::WorkbookPart workbook = xlsx::readWorkbookPart(package, workbookPart);
   const std::vector<xlsx::Relationship> relationships =
@@ -271,12 +274,9 @@ AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
     if (relationship.id == entry->relationshipId) sheetRelationship = &relationship;
   }
   if (sheetRelationship == nullptr) {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  "Sheet \"" + entry->name + "\" in " + fileName + " names the relationship \"" +
-                      entry->relationshipId + "\", which " +
-                      xlsx::relationshipsPartOf(workbookPart) +
-                      " lacks; the workbook is damaged: open it in a spreadsheet program, save "
-                      "it again and try again");
+    xlsx::failDamaged("Sheet \"" + entry->name + "\" in " + fileName +
+                      " names the relationship \"" + entry->relationshipId + "\", which " +
+                      xlsx::relationshipsPartOf(workbookPart) + " lacks");
   }
   if (xlsx::relationshipKind(sheetRelationship->type) != "worksheet") {
     throw Failure(FailureCode::kSheetNotFound,
@@ -287,10 +287,8 @@ AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
   const std::string sheetPart =
       xlsx::resolveTarget(workbookPart, sheetRelationship->target, fileName);
   if (!package.hasPart(sheetPart)) {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  fileName + " lacks the part " + sheetPart + " of sheet \"" + entry->name +
-                      "\"; the workbook is damaged: open it in a spreadsheet program, save it "
-                      "again and try again");
+    xlsx::failDamaged(fileName + " lacks the part " + sheetPart + " of sheet \"" + entry->name +
+                      "\"");
   }
 
   auto impl = std::make_unique<Impl>(path, std::move(package));
@@ -304,9 +302,10 @@ AnalysisWorkbook AnalysisWorkbook::openSheet(const std::filesystem::path& path,
   }
   if (const xlsx::Relationship* strings = findKind(relationships, "sharedStrings")) {
     const std::string part = xlsx::resolveTarget(workbookPart, strings->target, fileName);
-    if (impl->package.hasPart(part)) {
-      impl->sharedStrings = xlsx::SharedStrings(impl->package, part);
-    }
+    if (impl->package.hasPart(part)) impl->sharedStringsPart = part;
+  }
+  if (!impl->sharedStringsPart.empty()) {
+    impl->sharedStrings = xlsx::SharedStrings(impl->package, impl->sharedStringsPart);
   }
   impl->sheet.emplace(impl->package, sheetPart, impl->sheetName);
   return AnalysisWorkbook(std::move(impl));
@@ -342,7 +341,8 @@ SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
   rows.first = first;
   std::size_t usedRows = 0;  // rows up to the last one with a filled cell
   // The one place where a failure of the reader does not stop the run: what is shown ends at
-  // the row that cannot be read, and the reader starts afresh for the run's next read.
+  // the row that cannot be read. Either way the reader starts afresh for the run's next read,
+  // which then goes (and fails, naming the same place) as if the view had never been read.
   try {
     for (int row = first; row <= last; ++row) {
       std::vector<CellValue> values;
@@ -358,18 +358,13 @@ SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
   } catch (const Failure& failure) {
     rows.stoppedBecause = failure.description();
     rows.stoppedAtRow = first + static_cast<int>(rows.cells.size());
-    impl_->sheet->rewind();
-    impl_->preparedRow = 0;
   }
+  impl_->startReadsAfresh();
   rows.cells.resize(usedRows);
   return rows;
 }
 
 const std::filesystem::path& AnalysisWorkbook::path() const { return impl_->path; }
 const std::string& AnalysisWorkbook::sheetName() const { return impl_->sheetName; }
-
-std::string cellReference(int row, int column) {
-  return xlsx::columnLetters(column) + std::to_string(row);
-}
 
 }  // namespace quenbrax

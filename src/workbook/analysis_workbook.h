@@ -12,21 +12,38 @@
 
 #include "workbook/cell_source.h"
 #include "workbook/sheet_view.h"
+#include "workbook/xlsx/byte_source.h"
+#include "workbook/xlsx/cell_reference.h"
 
 namespace quenbrax {
 
 inline constexpr const char* kSheetName = "analize";
-inline constexpr int kMaxRow = 1048576;   // the last row a worksheet allows
-inline constexpr int kMaxColumn = 16384;  // XFD, the last column a worksheet allows
+// The worksheet's grid, for the layers above: kMaxRow, kMaxColumn, and "BE12" for row 12,
+// column 57.
+using xlsx::cellReference;
+using xlsx::kMaxColumn;
+using xlsx::kMaxRow;
+
+// The workbook's bytes: a file (held open from fileByteSource on), or bytes in memory.
+using xlsx::ByteSource;
+using xlsx::fileByteSource;
+using xlsx::memoryByteSource;
 
 class AnalysisWorkbook : public CellSource, public SheetView {
  public:
-  // Opens the package at `path` (whatever its extension) and finds the sheet "analize" (matched
-  // without regard to case). Fails with kNotAWorkbook, kPasswordProtected, kUnsupportedFormat,
-  // kSheetNotFound (the description lists the sheets there are) or kMalformedWorkbook.
+  // Opens the package whose bytes `source` gives (whatever the file's extension) and finds the
+  // sheet "analize" (matched without regard to case). The workbook owns the source until it is
+  // closed. Fails with kWorkbookNotReadable when the bytes cannot be read, kNotAWorkbook,
+  // kPasswordProtected, kUnsupportedFormat, kSheetNotFound (the description lists the sheets
+  // there are) or kMalformedWorkbook.
+  static AnalysisWorkbook open(std::unique_ptr<ByteSource> source);
+  // The same for the file at `path`, opened once for both the sniffing and the zip reading.
+  // Fails as fileByteSource and open(source) do.
   static AnalysisWorkbook open(const std::filesystem::path& path);
-  // The same, for a named sheet (matched without regard to case): for the tests and the preview.
-  static AnalysisWorkbook openSheet(const std::filesystem::path& path, std::string_view sheetName);
+  // As open(source), for any sheet named `sheetName` (matched without regard to case) instead of
+  // "analize": for the tests and the benchmarks.
+  static AnalysisWorkbook openNamedSheet(std::unique_ptr<ByteSource> source,
+                                         std::string_view sheetName);
 
   AnalysisWorkbook(AnalysisWorkbook&&) noexcept;
   AnalysisWorkbook& operator=(AnalysisWorkbook&&) noexcept;
@@ -55,8 +72,5 @@ class AnalysisWorkbook : public CellSource, public SheetView {
   explicit AnalysisWorkbook(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// "BE12" for row 12, column 57.
-std::string cellReference(int row, int column);
 
 }  // namespace quenbrax

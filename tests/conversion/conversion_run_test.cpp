@@ -183,10 +183,9 @@ TEST(ConversionRun, ReadingTheShownSheetChangesNothingTheRunReads) {
   }
 }
 
-// The workbook file is opened to be held, and otherwise only by the reader, which opens it by its
-// path to tell its format and then as a zip archive; a host that reads the sheet it is shown
-// opens nothing. Once the reader takes a byte source opened through the run's file system, the
-// reader's two opens become one, through the seam.
+// The workbook file is opened twice, both through the run's file system: to be held, and once for
+// the reader, which tells its format and reads the zip archive from that one open; a host that
+// reads the sheet it is shown opens nothing.
 TEST(ConversionRun, OpensTheWorkbookToHoldItAndForTheReaderOnly) {
   if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
   TempDir dir;
@@ -197,7 +196,8 @@ TEST(ConversionRun, OpensTheWorkbookToHoldItAndForTheReaderOnly) {
   ConversionRun(fs).run(host);
   EXPECT_FALSE(host.failure) << host.failure->description();
   EXPECT_EQ(fs.heldOpens, 1);
-  EXPECT_EQ(fs.otherOpens(), 2) << "the reader: the format, the zip archive";
+  EXPECT_EQ(fs.bytesOpens, 1) << "the reader: the format and the zip archive from one open";
+  EXPECT_EQ(fs.opensSinceHeld(), 1) << "nothing opens the workbook but the run's file system";
 }
 
 // What the identifier in column 3 makes of the final name; names the file system cannot take

@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "raw_zip.h"
+#include "workbook_parts.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 
@@ -25,6 +26,8 @@ namespace {
 
 using testing::DeflatedData;
 using testing::RawZip;
+using testing::relationship;
+using testing::soundParts;
 using testing::TempDir;
 
 constexpr const char* kFourFixedLines =
@@ -32,44 +35,6 @@ constexpr const char* kFourFixedLines =
 constexpr const char* kDamagedAdvice =
     "open it in a spreadsheet program, save it again and try again";
 constexpr const char* kChooseXlsx = "choose a workbook saved by a spreadsheet program as .xlsx";
-
-std::string relationship(const std::string& id, const std::string& kind,
-                         const std::string& target) {
-  return "<Relationship Id=\"" + id + "\" Type=\"" + testing::kRelationshipsNamespace + "/" + kind +
-         "\" Target=\"" + target + "\"/>";
-}
-
-// The parts of a small sound workbook whose sheet "analize" holds, in row 2, the sample V-7
-// (a shared string in column C) with pH 7.45 in column M; every case changes one part.
-std::map<std::string, std::string> soundParts() {
-  const std::string main = testing::kMainNamespace;
-  const std::string rels = testing::kPackageRelationshipsNamespace;
-  return {
-      {"[Content_Types].xml",
-       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
-      {"_rels/.rels", "<Relationships xmlns=\"" + rels + "\">" +
-                          relationship("rId1", "officeDocument", "xl/workbook.xml") +
-                          "</Relationships>"},
-      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" +
-                              testing::kRelationshipsNamespace +
-                              "\"><sheets><sheet name=\"analize\" sheetId=\"1\" r:id=\"rId1\"/>"
-                              "</sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       "<Relationships xmlns=\"" + rels + "\">" +
-           relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
-           relationship("rId2", "styles", "styles.xml") +
-           relationship("rId3", "sharedStrings", "sharedStrings.xml") + "</Relationships>"},
-      {"xl/styles.xml", "<styleSheet xmlns=\"" + main +
-                            "\"><cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs></styleSheet>"},
-      {"xl/sharedStrings.xml",
-       "<sst xmlns=\"" + main + "\"><si><t>Oznaka</t></si><si><t>V-7</t></si></sst>"},
-      {"xl/worksheets/sheet1.xml",
-       "<worksheet xmlns=\"" + main +
-           "\"><sheetData><row r=\"1\"><c r=\"C1\" t=\"s\"><v>0</v></c></row>"
-           "<row r=\"2\"><c r=\"C2\" t=\"s\"><v>1</v></c><c r=\"M2\"><v>7.45</v></c></row>"
-           "</sheetData></worksheet>"},
-  };
-}
 
 // Where the run stops, and so what it leaves next to the workbook.
 enum class Stop {
@@ -113,8 +78,7 @@ class HostileWorkbookTest : public ::testing::Test {
     }
   }
 
-  static void savePackage(const std::map<std::string, std::string>& parts,
-                          const std::filesystem::path& path) {
+  static void savePackage(const testing::PackageParts& parts, const std::filesystem::path& path) {
     RawZip zip;
     for (const auto& [name, content] : parts) zip.add(name, testing::deflateWhole(content));
     zip.save(path);
@@ -270,13 +234,8 @@ TEST_F(HostileWorkbookTest, DamagedPackagesStopTheRunAndLeaveNothingBehind) {
   };
   for (const auto& c : kCases) {
     removeFiles();
-    std::map<std::string, std::string> parts = soundParts();
-    if (c.content.empty()) {
-      parts.erase(c.part);
-    } else {
-      parts[c.part] = c.content;
-    }
-    savePackage(parts, folder() / "w.xlsx");
+    savePackage(c.part.empty() ? soundParts() : testing::soundPartsWith({{c.part, c.content}}),
+                folder() / "w.xlsx");
     const Outcome outcome = convert("w.xlsx");
     expectStopped(outcome, c.number, c.stop, c.name);
     EXPECT_TRUE(contains(outcome.child.err, c.mention)) << c.name << ": " << outcome.child.err;
@@ -438,7 +397,7 @@ TEST_F(HostileWorkbookTest, DocumentTypesAreRefusedInEveryPartAndNothingIsFetche
     for (const auto& part : kParts) {
       const std::string name = std::string(doctype.name) + " in " + part.part;
       removeFiles();
-      std::map<std::string, std::string> parts = soundParts();
+      testing::PackageParts parts = soundParts();
       std::string& xml = parts[part.part];
       const std::size_t at = xml.find(part.root);
       ASSERT_NE(at, std::string::npos) << name;

@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "raw_zip.h"
+#include "workbook_parts.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 
@@ -24,39 +25,23 @@ using testing::TempDir;
 constexpr long long kPeakRssBoundKiB = 64 * 1024;
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-std::string relationship(const std::string& id, const std::string& kind,
-                         const std::string& target) {
-  return "<Relationship Id=\"" + id + "\" Type=\"" + testing::kRelationshipsNamespace + "/" + kind +
-         "\" Target=\"" + target + "\"/>";
-}
-
-// A workbook whose sheet and shared strings are the given deflate streams; `sheetStatedSize`
-// other than 0 makes the sheet's entry lie about its size.
+// A workbook whose sheet and shared strings are the given deflate streams (the other parts are
+// the sound workbook's); `sheetStatedSize` other than 0 makes the sheet's entry lie about its
+// size.
 void saveWorkbook(const std::filesystem::path& path, const DeflatedData& sheet,
                   const DeflatedData& sharedStrings, std::uint64_t sheetStatedSize = 0) {
-  const std::string main = testing::kMainNamespace;
-  const std::string rels = testing::kPackageRelationshipsNamespace;
+  const std::string sheetPart = "xl/worksheets/sheet1.xml";
+  const std::string stringsPart = "xl/sharedStrings.xml";
   RawZip zip;
-  zip.add("_rels/.rels",
-          testing::deflateWhole("<Relationships xmlns=\"" + rels + "\">" +
-                                relationship("r", "officeDocument", "xl/workbook.xml") +
-                                "</Relationships>"));
-  zip.add("xl/workbook.xml",
-          testing::deflateWhole("<workbook xmlns=\"" + main + "\" xmlns:r=\"" +
-                                testing::kRelationshipsNamespace +
-                                "\"><sheets><sheet name=\"analize\" sheetId=\"1\" r:id=\"s\"/>"
-                                "</sheets></workbook>"));
-  zip.add("xl/_rels/workbook.xml.rels",
-          testing::deflateWhole("<Relationships xmlns=\"" + rels + "\">" +
-                                relationship("s", "worksheet", "sheet.xml") +
-                                relationship("t", "sharedStrings", "strings.xml") +
-                                "</Relationships>"));
-  if (sheetStatedSize != 0) {
-    zip.addLying("xl/sheet.xml", sheet, sheetStatedSize, sheet.crc32);
-  } else {
-    zip.add("xl/sheet.xml", sheet);
+  for (const auto& [name, content] : testing::soundParts()) {
+    if (name != sheetPart && name != stringsPart) zip.add(name, testing::deflateWhole(content));
   }
-  zip.add("xl/strings.xml", sharedStrings);
+  if (sheetStatedSize != 0) {
+    zip.addLying(sheetPart, sheet, sheetStatedSize, sheet.crc32);
+  } else {
+    zip.add(sheetPart, sheet);
+  }
+  zip.add(stringsPart, sharedStrings);
   zip.save(path);
 }
 

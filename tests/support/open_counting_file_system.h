@@ -1,6 +1,7 @@
 // The platform's file system, counting how often a run opens its workbook: through this seam, to
-// hold it, and by any other means from then on (the reader opening the same file by its path,
-// or a host opening it again), seen through an OpenCounter. Everything else is passed on as it is.
+// hold it and to read it, and by any other means from then on (the reader opening the same file by
+// its path, or a host opening it again), seen through an OpenCounter. Everything else is passed on
+// as it is.
 #pragma once
 
 #include <filesystem>
@@ -19,8 +20,12 @@ class OpenCountingFileSystem : public FileSystem {
     std::unique_ptr<HeldFile> held = platformFileSystem().openForReading(path);
     // Watched only once it is held: an open that followed this one at once would otherwise be
     // folded into it (see OpenCounter).
-    if (!otherOpens_.watching()) otherOpens_.watch(path);
+    if (!opensSinceHeld_.watching()) opensSinceHeld_.watch(path);
     return held;
+  }
+  std::unique_ptr<xlsx::ByteSource> openWorkbookBytes(const std::filesystem::path& path) override {
+    ++bytesOpens;
+    return platformFileSystem().openWorkbookBytes(path);
   }
   std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) override {
     return platformFileSystem().createForWriting(path);
@@ -30,14 +35,15 @@ class OpenCountingFileSystem : public FileSystem {
     return platformFileSystem().renameNoReplace(from, newName);
   }
 
-  // Opens through openForReading().
+  // Opens through openForReading() and openWorkbookBytes().
   int heldOpens = 0;
-  // Opens of the held file by other means since it was first held; -1 when they cannot be
-  // counted here.
-  int otherOpens() { return otherOpens_.opens(); }
+  int bytesOpens = 0;
+  // Opens of the held file by any means since it was first held (openWorkbookBytes() among
+  // them); -1 when they cannot be counted here.
+  int opensSinceHeld() { return opensSinceHeld_.opens(); }
 
  private:
-  OpenCounter otherOpens_;
+  OpenCounter opensSinceHeld_;
 };
 
 }  // namespace quenbrax::testing

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "xlsx_fixture.h"
+
 namespace quenbrax::testing {
 
 namespace {
@@ -23,10 +25,18 @@ ZipBuilder& ZipBuilder::add(const std::string& name, const std::string& content,
   return *this;
 }
 
-void ZipBuilder::save(const std::filesystem::path& path) const {
-  int code = 0;
-  zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (archive == nullptr) throw std::runtime_error("cannot create " + path.string());
+std::string ZipBuilder::bytes() const {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (target == nullptr) throw std::runtime_error("zip_source_buffer_create failed");
+  zip_source_keep(target);  // the archive's close would free it otherwise
+  zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+  if (archive == nullptr) {
+    zip_source_free(target);
+    throw std::runtime_error(std::string("zip_open_from_source: ") + zip_error_strerror(&error));
+  }
+  zip_error_fini(&error);
   for (const Member& member : members_) {
     zip_source_t* source =
         zip_source_buffer(archive, member.content.data(), member.content.size(), 0);
@@ -38,8 +48,22 @@ void ZipBuilder::save(const std::filesystem::path& path) const {
                                    member.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) == 0,
           archive, "zip_set_file_compression " + member.name);
   }
-  check(zip_close(archive) == 0, archive, "zip_close " + path.string());
+  check(zip_close(archive) == 0, archive, "zip_close");
+  std::string bytes;
+  if (zip_source_open(target) != 0) {
+    zip_source_free(target);
+    throw std::runtime_error("zip_source_open failed");
+  }
+  char buffer[8192];
+  for (zip_int64_t got; (got = zip_source_read(target, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  zip_source_close(target);
+  zip_source_free(target);
+  return bytes;
 }
+
+void ZipBuilder::save(const std::filesystem::path& path) const { writeFile(path, bytes()); }
 
 ZipBuilder minimalWorkbook(const MinimalWorkbook& parts) {
   const std::string main = kMainNamespace;

@@ -1,6 +1,7 @@
 // Zip packages assembled member by member from hand-written bytes, for the structures that
 // libxlsxwriter cannot write (x: prefixes, strict namespaces, missing r attributes, odd part
-// names, damaged members). The builder owns copies of the members until save() writes them.
+// names, damaged members). The builder owns copies of the members until bytes() or save() writes
+// them.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,8 @@ class ZipBuilder {
  public:
   // Adds a member under `name` exactly as given (backslashes included), deflated or stored.
   ZipBuilder& add(const std::string& name, const std::string& content, bool deflate = true);
+  // The archive's bytes; throws std::runtime_error when libzip fails.
+  std::string bytes() const;
   // Writes the archive to `path`, replacing it; throws std::runtime_error when libzip fails.
   void save(const std::filesystem::path& path) const;
 

@@ -228,8 +228,8 @@ TEST_F(QtRunHostDialogTest, EndingTheProgramTakesThePreviewAway) {
 }
 
 // The whole run through the real dialogs and the real preview: the preview shows the run's own
-// workbook, so the file is opened only to be held and by the run's reader (to tell its format,
-// then as a zip archive), never again for showing it.
+// workbook, so the file is opened only to be held and once for the run's reader, never again
+// for showing it.
 TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
   if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
   testing::TempDir dir;
@@ -252,7 +252,8 @@ TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
   EXPECT_EQ(previewRows, 12) << "the preview is shown while the row is asked";
   EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-7-row_12.phrq"));
   EXPECT_EQ(fs.heldOpens, 1);
-  EXPECT_EQ(fs.otherOpens(), 2) << "the reader: the format, the zip archive";
+  EXPECT_EQ(fs.bytesOpens, 1) << "the reader: the format and the zip archive from one open";
+  EXPECT_EQ(fs.opensSinceHeld(), 1) << "nothing opens the workbook but the run's file system";
 }
 
 // The whole run through the real dialogs: Cancel in the file dialog gives the failure report,

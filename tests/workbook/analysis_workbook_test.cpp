@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "failure.h"
+#include "failure_of.h"
 #include "scoped_locale.h"
+#include "workbook_parts.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 
@@ -26,16 +29,7 @@ using testing::XlsxFixture;
 using testing::ZipBuilder;
 using Kind = CellValue::Kind;
 
-// The failure `action` throws; a test expecting one fails when there is none.
-Failure failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure was thrown";
-  return Failure(FailureCode::kUnexpected, "(none)");
-}
+using testing::failureOf;
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -43,10 +37,18 @@ bool contains(const std::string& text, const std::string& part) {
 
 class AnalysisWorkbookTest : public ::testing::Test {
  protected:
+  // Keeps the package's bytes in memory as the workbook `name` of the test's folder, which
+  // open() then reads from memory; no file is written.
   std::filesystem::path save(const ZipBuilder& builder, const std::string& name = "w.xlsx") {
     const std::filesystem::path path = dir_ / name;
-    builder.save(path);
+    packages_[path] = builder.bytes();
     return path;
+  }
+  // The workbook save() kept under `path`, read from memory; any other from its file.
+  AnalysisWorkbook open(const std::filesystem::path& path) {
+    const auto found = packages_.find(path);
+    if (found == packages_.end()) return AnalysisWorkbook::open(path);
+    return AnalysisWorkbook::open(memoryByteSource(found->second, path));
   }
   std::filesystem::path saveSheet(const std::string& sheetData,
                                   const std::string& sharedStrings = "",
@@ -61,6 +63,7 @@ class AnalysisWorkbookTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  std::map<std::filesystem::path, std::string> packages_;
 };
 
 // A styles part whose cell styles are: 0 General, 1 built-in 14 (a date), 2 custom "d.m.yyyy",
@@ -96,7 +99,7 @@ TEST_F(AnalysisWorkbookTest, ReadsEachKindOfCellWrittenByLibxlsxwriter) {
       .text(3, 118, "last");
   fixture.save();
 
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const struct {
     int row;
     int column;
@@ -140,7 +143,7 @@ TEST_F(AnalysisWorkbookTest, DatesKeepTheirSerialAndSystem) {
       .date(1, 3, 2013, 12, 10, 0, 0, 0, "yyyy-mm-dd")
       .formattedNumber(1, 4, 41618, "dd/mm/yy")
       .save();
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   for (int column = 1; column <= 4; ++column) {
     const CellValue value = workbook.cell(1, column);
     EXPECT_EQ(value.kind(), Kind::kDate) << column;
@@ -157,7 +160,7 @@ TEST_F(AnalysisWorkbookTest, StyleNumberFormatsDecideWhatIsADate) {
       "<c r=\"C1\" s=\"2\"><v>41618.5</v></c><c r=\"D1\" s=\"3\"><v>41618</v></c>"
       "<c r=\"E1\" s=\"4\"><v>41618</v></c><c r=\"F1\" s=\"5\"><v>0.25</v></c></row>",
       "", kStyles);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const Kind kExpected[] = {Kind::kNumber, Kind::kDate,   Kind::kDate,
                             Kind::kNumber, Kind::kNumber, Kind::kDate};
   for (int column = 1; column <= 6; ++column) {
@@ -178,7 +181,7 @@ TEST_F(AnalysisWorkbookTest, EastAsianBuiltInDateFormatsAreDates) {
         "<c r=\"" + cellReference(1, i + 1) + "\" s=\"" + std::to_string(i) + "\"><v>44105</v></c>";
   }
   AnalysisWorkbook workbook =
-      AnalysisWorkbook::open(saveSheet(row + "</row>", "", styles + "</cellXfs></styleSheet>"));
+      open(saveSheet(row + "</row>", "", styles + "</cellXfs></styleSheet>"));
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(workbook.cell(1, i + 1).kind(), i < 5 ? Kind::kDate : Kind::kNumber)
         << "numFmtId " << kIds[i];
@@ -204,7 +207,7 @@ TEST_F(AnalysisWorkbookTest, CellStylesInAlternateContentCountOnceEach) {
       "<c r=\"C1\" s=\"3\"><v>41618</v></c><c r=\"D1\" s=\"4\"><v>41618</v></c>"
       "<c r=\"E1\" s=\"5\"><v>41618</v></c></row>",
       "", styles);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const Kind kExpected[] = {Kind::kDate, Kind::kNumber, Kind::kNumber, Kind::kDate};
   for (int column = 1; column <= 4; ++column) {
     EXPECT_EQ(workbook.cell(1, column).kind(), kExpected[column - 1]) << column;
@@ -221,7 +224,7 @@ TEST_F(AnalysisWorkbookTest, The1904DateSystemComesFromTheWorkbook) {
         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>40156</v></c><c r=\"B1\" t=\"d\">"
         "<v>2013-12-10</v></c></row>",
         "", kStyles, flag);
-    AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+    AnalysisWorkbook workbook = open(path);
     const CellValue serial = workbook.cell(1, 1);
     EXPECT_EQ(serial.kind(), Kind::kDate);
     EXPECT_EQ(serial.dateSystem(), DateSystem::k1904);
@@ -232,7 +235,7 @@ TEST_F(AnalysisWorkbookTest, The1904DateSystemComesFromTheWorkbook) {
   }
   const auto path = saveSheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>41618</v></c></row>", "",
                               kStyles, "date1904=\"0\"");
-  EXPECT_EQ(AnalysisWorkbook::open(path).cell(1, 1).dateSystem(), DateSystem::k1900);
+  EXPECT_EQ(open(path).cell(1, 1).dateSystem(), DateSystem::k1900);
 }
 
 // --- SpreadsheetML quirks, one hand-built sheet each ---
@@ -259,7 +262,7 @@ TEST_F(AnalysisWorkbookTest, ReadsStringsOfEveryForm) {
       "<c r=\"K1\" t=\"str\"><f>\"\"</f><v/></c>"
       "</row>",
       sst);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const struct {
     int column;
     const char* raw;
@@ -291,7 +294,7 @@ TEST_F(AnalysisWorkbookTest, AnInlineStringIsItsIsAloneWhateverVItHolds) {
       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><v>1.0</v><is><t>1.</t></is></c>"
       "<c r=\"B1\" t=\"inlineStr\"><is><t>inline</t></is><v>2.0</v></c>"
       "<c r=\"C1\" t=\"inlineStr\"><v>3.0</v></c></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 1).rawText(), "1.");
   EXPECT_EQ(workbook.cell(1, 2).rawText(), "inline");
   EXPECT_EQ(workbook.cell(1, 3).text(), "");  // no <is>: no text
@@ -303,7 +306,7 @@ TEST_F(AnalysisWorkbookTest, BooleansErrorsAndIsoDates) {
       "<c r=\"C1\" t=\"e\"><v>#N/A</v></c><c r=\"D1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
       "<c r=\"E1\" t=\"d\"><v>2013-12-10T12:00:00</v></c><c r=\"F1\" t=\"n\"><v>1E-05</v></c>"
       "<c r=\"G1\" s=\"0\"/><c r=\"H1\" t=\"s\"/></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 1), CellValue::boolean(true));
   EXPECT_EQ(workbook.cell(1, 2), CellValue::boolean(false));
   EXPECT_EQ(workbook.rawCell(1, 3), CellValue::error("#N/A"));
@@ -326,7 +329,7 @@ TEST_F(AnalysisWorkbookTest, IsoDurationsAreTheDaysTheyStandForShownByTheirStyle
       "<c r=\"D1\" t=\"d\"><v>PT6H</v></c>"
       "<c r=\"E1\" s=\"3\" t=\"d\"><v> P1DT12H </v></c>"
       "<c r=\"F1\" s=\"5\"><v>0.3541666666666667</v></c></row>";
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(saveSheet(sheet, "", kStyles));
+  AnalysisWorkbook workbook = open(saveSheet(sheet, "", kStyles));
   EXPECT_EQ(workbook.cell(1, 1), CellValue::date(0, DateSystem::k1900));
   EXPECT_EQ(workbook.cell(1, 1).text(), "00:00:00");
   EXPECT_EQ(workbook.cell(1, 2), CellValue::date(1.5, DateSystem::k1900));
@@ -336,7 +339,7 @@ TEST_F(AnalysisWorkbookTest, IsoDurationsAreTheDaysTheyStandForShownByTheirStyle
   EXPECT_EQ(workbook.cell(1, 4), CellValue::number(0.25));
   EXPECT_EQ(workbook.cell(1, 5), CellValue::number(1.5));
   // The days of a duration do not depend on the date system.
-  AnalysisWorkbook in1904 = AnalysisWorkbook::open(saveSheet(sheet, "", kStyles, "date1904=\"1\""));
+  AnalysisWorkbook in1904 = open(saveSheet(sheet, "", kStyles, "date1904=\"1\""));
   EXPECT_EQ(in1904.cell(1, 2), CellValue::date(1.5, DateSystem::k1904));
   EXPECT_EQ(in1904.cell(1, 4), CellValue::number(0.25));
 }
@@ -346,7 +349,7 @@ TEST_F(AnalysisWorkbookTest, AnErrorValueFailsCellNamingTheCell) {
   MinimalWorkbook parts;
   parts.sheetData = "<row r=\"12\"><c r=\"BE12\" t=\"e\"><v>#N/A</v></c></row>";
   testing::minimalWorkbook(parts).save(path);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const Failure failure = failureOf([&] { workbook.cell(12, 57); });
   EXPECT_EQ(failure.code(), FailureCode::kCellHoldsError);
   EXPECT_EQ(failure.description(), "Cell BE12 of sheet \"analize\" in " + path.string() +
@@ -368,7 +371,7 @@ TEST_F(AnalysisWorkbookTest, AFormulaWithoutAStoredResultFailsCellNamingTheCell)
       "<c r=\"F2\" t=\"str\"><f>A2&amp;\"x\"</f></c>"
       "<c r=\"BE2\"><f>1+2</f></c></row>";
   testing::minimalWorkbook(parts).save(path);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(2, 2).text(), "4");
   EXPECT_EQ(workbook.cell(2, 3).kind(), Kind::kText);
   EXPECT_FALSE(workbook.cell(2, 3).isFilled());
@@ -394,7 +397,7 @@ TEST_F(AnalysisWorkbookTest, RowsAndCellsWithoutReferencesFollowTheirPredecessor
       "<row><c r=\"C2\"><v>23</v></c><c><v>24</v></c></row>"
       "<row r=\"5\"><c><v>51</v></c></row>"
       "<row><c r=\"B6\"><v>62</v></c></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const struct {
     int row;
     int column;
@@ -415,7 +418,7 @@ TEST_F(AnalysisWorkbookTest, ReadsRowsInAnyOrder) {
   }
   rows += "<row r=\"41\"/>";
   const auto path = saveSheet(rows);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   // 20 is no row of the sheet: rows 19 and 22 surround it.
   const struct {
     int row;
@@ -440,7 +443,7 @@ TEST_F(AnalysisWorkbookTest, ReadingStopsAtTheWantedRow) {
       "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
       "<row r=\"3\"><c r=\"A3\"><v>3</v></c></rov>";
   const auto path = save(testing::minimalWorkbook(parts));
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(2, 1).text(), "2");
   EXPECT_EQ(workbook.cell(1, 1).text(), "1");
   EXPECT_EQ(failureOf([&] { workbook.cell(3, 1); }).code(), FailureCode::kMalformedWorkbook);
@@ -453,7 +456,7 @@ TEST_F(AnalysisWorkbookTest, SharedStringsAreReadOnlyAsFarAsTheRowNeeds) {
       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
       "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>3</v></c></row>",
       "<si><t>zero</t></si><si><t>one</t></si><si><t>two</t></si><si><t>three</x></si>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 2).text(), "zero");
   EXPECT_EQ(workbook.cell(1, 1).text(), "two");
   EXPECT_EQ(workbook.cell(2, 1).text(), "one");
@@ -476,7 +479,7 @@ TEST_F(AnalysisWorkbookTest, SharedStringsBeyondTheMemoryBudgetAreFoundAgain) {
             "\" t=\"s\"><v>" + std::to_string(kIndices[row - 1]) + "</v></c></row>";
   }
   const auto path = saveSheet(rows, sst);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   for (const int row : {1, 2, 3, 4, 5, 6, 2, 1}) {
     EXPECT_EQ(workbook.cell(row, 1).text(), "s" + std::to_string(kIndices[row - 1])) << row;
   }
@@ -485,29 +488,30 @@ TEST_F(AnalysisWorkbookTest, SharedStringsBeyondTheMemoryBudgetAreFoundAgain) {
 TEST_F(AnalysisWorkbookTest, PrefixedElementsAreTheSameElements) {
   const std::string main = testing::kMainNamespace;
   const std::string rels = testing::kRelationshipsNamespace;
-  ZipBuilder builder;
-  builder
-      .add("_rels/.rels", "<p:Relationships xmlns:p=\"" +
-                              std::string(testing::kPackageRelationshipsNamespace) +
-                              "\"><p:Relationship Id=\"a\" Type=\"" + rels +
-                              "/officeDocument\" Target=\"xl/workbook.xml\"/></p:Relationships>")
-      .add("xl/workbook.xml", "<x:workbook xmlns:x=\"" + main + "\" xmlns:q=\"" + rels +
-                                  "\"><x:sheets><x:sheet name=\"Analize\" sheetId=\"1\" "
-                                  "q:id=\"s1\"/></x:sheets></x:workbook>")
-      .add("xl/_rels/workbook.xml.rels",
-           "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-               "\"><Relationship Id=\"s1\" Type=\"" + rels +
-               "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"s2\" Type=\"" +
-               rels + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>")
-      .add("xl/sharedStrings.xml", "<x:sst xmlns:x=\"" + main +
-                                       "\"><x:si><x:r><x:t>pre</x:t></x:r><x:r><x:t>fixed</x:t>"
-                                       "</x:r></x:si></x:sst>")
-      .add("xl/worksheets/sheet1.xml",
-           "<x:worksheet xmlns:x=\"" + main +
-               "\"><x:sheetData><x:row x:r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
-               "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>in</x:t></x:is></x:c><x:c r=\"C1\">"
-               "<x:v>4.5</x:v></x:c></x:row></x:sheetData></x:worksheet>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(save(builder));
+  const ZipBuilder builder = testing::packageOf(testing::soundPartsWith({
+      {"_rels/.rels", "<p:Relationships xmlns:p=\"" +
+                          std::string(testing::kPackageRelationshipsNamespace) +
+                          "\"><p:Relationship Id=\"a\" Type=\"" + rels +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></p:Relationships>"},
+      {"xl/workbook.xml", "<x:workbook xmlns:x=\"" + main + "\" xmlns:q=\"" + rels +
+                              "\"><x:sheets><x:sheet name=\"Analize\" sheetId=\"1\" "
+                              "q:id=\"s1\"/></x:sheets></x:workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
+           "\"><Relationship Id=\"s1\" Type=\"" + rels +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"s2\" Type=\"" + rels +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/styles.xml", ""},
+      {"xl/sharedStrings.xml", "<x:sst xmlns:x=\"" + main +
+                                   "\"><x:si><x:r><x:t>pre</x:t></x:r><x:r><x:t>fixed</x:t>"
+                                   "</x:r></x:si></x:sst>"},
+      {"xl/worksheets/sheet1.xml",
+       "<x:worksheet xmlns:x=\"" + main +
+           "\"><x:sheetData><x:row x:r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
+           "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>in</x:t></x:is></x:c><x:c r=\"C1\">"
+           "<x:v>4.5</x:v></x:c></x:row></x:sheetData></x:worksheet>"},
+  }));
+  AnalysisWorkbook workbook = open(save(builder));
   EXPECT_EQ(workbook.cell(1, 1).text(), "prefixed");
   EXPECT_EQ(workbook.cell(1, 2).text(), "in");
   EXPECT_EQ(workbook.cell(1, 3).text(), "4.5");
@@ -517,35 +521,30 @@ TEST_F(AnalysisWorkbookTest, StrictNamespacesAreRead) {
   const std::string main = "http://purl.oclc.org/ooxml/spreadsheetml/main";
   const std::string rels = "http://purl.oclc.org/ooxml/officeDocument/relationships";
   const std::string packageRels = testing::kPackageRelationshipsNamespace;
-  ZipBuilder builder;
-  builder
-      .add("_rels/.rels", "<Relationships xmlns=\"" + packageRels +
-                              "\"><Relationship Id=\"rId1\" Type=\"" + rels +
-                              "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>")
-      .add("xl/workbook.xml",
-           "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rels +
-               "\" conformance=\"strict\"><workbookPr date1904=\"false\"/><sheets><sheet "
-               "name=\"analize\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
-      .add("xl/_rels/workbook.xml.rels",
-           "<Relationships xmlns=\"" + packageRels + "\"><Relationship Id=\"rId1\" Type=\"" + rels +
-               "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
-               "Type=\"" +
-               rels +
-               "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" "
-               "Type=\"" +
-               rels +
-               "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-               "</Relationships>")
-      .add("xl/styles.xml", "<styleSheet xmlns=\"" + main +
-                                "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf "
-                                "numFmtId=\"14\"/></cellXfs></styleSheet>")
-      .add("xl/sharedStrings.xml", "<sst xmlns=\"" + main + "\"><si><t>strict text</t></si></sst>")
-      .add("xl/worksheets/sheet1.xml",
-           "<worksheet xmlns=\"" + main +
-               "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"
-               "<v>0</v></c><c r=\"B1\"><v>7.45</v></c><c r=\"C1\" s=\"1\"><v>41618</v></c>"
-               "<c r=\"D1\" t=\"d\"><v>2013-12-10</v></c></row></sheetData></worksheet>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(save(builder));
+  const ZipBuilder builder = testing::packageOf(testing::soundPartsWith({
+      {"_rels/.rels", "<Relationships xmlns=\"" + packageRels +
+                          "\"><Relationship Id=\"rId1\" Type=\"" + rels +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rels +
+           "\" conformance=\"strict\"><workbookPr date1904=\"false\"/><sheets><sheet "
+           "name=\"analize\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + packageRels + "\"><Relationship Id=\"rId1\" Type=\"" + rels +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+           rels + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + rels +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/styles.xml", "<styleSheet xmlns=\"" + main +
+                            "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf "
+                            "numFmtId=\"14\"/></cellXfs></styleSheet>"},
+      {"xl/sharedStrings.xml", "<sst xmlns=\"" + main + "\"><si><t>strict text</t></si></sst>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main +
+           "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"
+           "<v>0</v></c><c r=\"B1\"><v>7.45</v></c><c r=\"C1\" s=\"1\"><v>41618</v></c>"
+           "<c r=\"D1\" t=\"d\"><v>2013-12-10</v></c></row></sheetData></worksheet>"},
+  }));
+  AnalysisWorkbook workbook = open(save(builder));
   EXPECT_EQ(workbook.cell(1, 1).text(), "strict text");
   EXPECT_EQ(workbook.cell(1, 2), CellValue::number(7.45));
   EXPECT_EQ(workbook.cell(1, 3), CellValue::date(41618, DateSystem::k1900));
@@ -557,40 +556,48 @@ TEST_F(AnalysisWorkbookTest, FindsPartsThroughTheirRelationships) {
   const std::string main = testing::kMainNamespace;
   const std::string rels = testing::kRelationshipsNamespace;
   const std::string packageRels = testing::kPackageRelationshipsNamespace;
-  ZipBuilder builder;
-  builder
-      .add("_rels\\.rels", "<Relationships xmlns=\"" + packageRels +
+  // The sound workbook's own relationships, workbook part and sheet are left out.
+  const ZipBuilder builder = testing::packageOf(
+      testing::soundPartsWith({
+          {"_rels/.rels", ""},
+          {"xl/workbook.xml", ""},
+          {"xl/_rels/workbook.xml.rels", ""},
+          {"xl/worksheets/sheet1.xml", ""},
+          {"_rels\\.rels", "<Relationships xmlns=\"" + packageRels +
                                "\"><Relationship Id=\"r\" Type=\"" + rels +
-                               "/officeDocument\" Target=\"/Book/Main.XML\"/></Relationships>")
-      .add("book/main.xml",
+                               "/officeDocument\" Target=\"/Book/Main.XML\"/></Relationships>"},
+          {"book/main.xml",
            "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rels +
                "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"a\"/><sheet "
-               "name=\"ANALIZE\" sheetId=\"2\" r:id=\"b\"/></sheets></workbook>")
-      .add("Book/_rels/main.xml.rels",
+               "name=\"ANALIZE\" sheetId=\"2\" r:id=\"b\"/></sheets></workbook>"},
+          {"Book/_rels/main.xml.rels",
            "<Relationships xmlns=\"" + packageRels + "\"><Relationship Id=\"a\" Type=\"" + rels +
                "/worksheet\" Target=\"../xl/ws/first.xml\"/><Relationship Id=\"b\" Type=\"" + rels +
                "/worksheet\" Target=\"/xl/ws/data.xml\"/><Relationship Id=\"h\" Type=\"" + rels +
                "/hyperlink\" Target=\"http://example.invalid/\" TargetMode=\"External\"/>"
-               "</Relationships>")
-      .add("xl/ws/first.xml", "<worksheet xmlns=\"" + main +
+               "</Relationships>"},
+          {"xl/ws/first.xml", "<worksheet xmlns=\"" + main +
                                   "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-                                  "</sheetData></worksheet>")
-      .add("xl\\ws\\data.xml",
-           "<worksheet xmlns=\"" + main +
-               "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"
-               "</sheetData></worksheet>",
-           false);
+                                  "</sheetData></worksheet>"},
+          {"xl\\ws\\data.xml", "<worksheet xmlns=\"" + main +
+                                   "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"
+                                   "</sheetData></worksheet>"},
+      }),
+      {"xl\\ws\\data.xml"});
   const auto path = save(builder);
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.sheetName(), "ANALIZE");
   EXPECT_EQ(workbook.cell(1, 1).text(), "2");
-  EXPECT_EQ(AnalysisWorkbook::openSheet(path, "sheet1").cell(1, 1).text(), "1");
+  EXPECT_EQ(AnalysisWorkbook::openNamedSheet(memoryByteSource(packages_[path], path), "sheet1")
+                .cell(1, 1)
+                .text(),
+            "1");
 }
 
 TEST_F(AnalysisWorkbookTest, AMissingSheetIsReportedWithTheSheetsThereAre) {
   const auto path = dir_ / "vzorci.xlsx";
   XlsxFixture(path).sheet("Sheet1").sheet("Podatki").save();
-  const Failure failure = failureOf([&] { AnalysisWorkbook::open(path); });
+  const Failure failure = failureOf([&] { open(path); });
   EXPECT_EQ(failure.code(), FailureCode::kSheetNotFound);
   EXPECT_EQ(failure.description(),
             "Sheet \"analize\" not found in " + path.string() + " (sheets: Sheet1, Podatki)");
@@ -598,7 +605,7 @@ TEST_F(AnalysisWorkbookTest, AMissingSheetIsReportedWithTheSheetsThereAre) {
 
 TEST_F(AnalysisWorkbookTest, AddressesOutsideTheWorksheetFail) {
   const auto path = saveSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   const struct {
     int row;
     int column;
@@ -635,7 +642,7 @@ TEST_F(AnalysisWorkbookTest, CellTextsAreBoundedByExcelsLimit) {
           "<row r=\"3\"><c r=\"C3\" t=\"str\"><v>" +
           overLimit + "x</v></c></row>",
       "<si><t>" + overLimit + "</t></si><si><t>short</t></si><si><t>" + escaped + "</t></si>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 1).text(), atLimit);
   const Failure inline_ = failureOf([&] { workbook.cell(1, 2); });
   EXPECT_EQ(inline_.code(), FailureCode::kCellTextTooLong);
@@ -651,12 +658,15 @@ TEST_F(AnalysisWorkbookTest, CellTextsAreBoundedByExcelsLimit) {
 
   const auto fits = saveSheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + atLimit +
                               "</t></is></c></row>");
-  EXPECT_EQ(AnalysisWorkbook::open(fits).cell(1, 1).text(), atLimit);
+  EXPECT_EQ(open(fits).cell(1, 1).text(), atLimit);
 }
 
 TEST_F(AnalysisWorkbookTest, CloseGivesBackThePackageAndLaterReadsFail) {
-  const auto path = saveSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
-  AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+  const auto path = dir_ / "w.xlsx";
+  MinimalWorkbook parts;
+  parts.sheetData = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  testing::minimalWorkbook(parts).save(path);
+  AnalysisWorkbook workbook = open(path);
   EXPECT_EQ(workbook.cell(1, 1).text(), "1");
   workbook.close();
   workbook.close();  // a second close is harmless
@@ -671,11 +681,105 @@ TEST_F(AnalysisWorkbookTest, AMovedWorkbookKeepsReading) {
   const auto path = saveSheet(
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
       "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>");
-  AnalysisWorkbook first = AnalysisWorkbook::open(path);
+  AnalysisWorkbook first = open(path);
   EXPECT_EQ(first.cell(1, 1).text(), "1");
   AnalysisWorkbook second = std::move(first);
   EXPECT_EQ(second.cell(2, 1).text(), "2");
   EXPECT_EQ(second.cell(1, 1).text(), "1");
+}
+
+// --- The view of the sheet for showing it ---
+
+// Rows 1 to 40: A the shared string "s<n>", B the number n, C empty; `row30` stands for row 30.
+std::string viewSheet(const std::string& row30) {
+  std::string rows;
+  for (int n = 1; n <= 40; ++n) {
+    const std::string r = std::to_string(n);
+    rows += n == 30
+                ? row30
+                : "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(n - 1) +
+                      "</v></c><c r=\"B" + r + "\"><v>" + r + "</v></c></row>";
+  }
+  return rows;
+}
+
+std::string viewStrings() {
+  std::string strings;
+  for (int n = 1; n <= 40; ++n) strings += "<si><t>s" + std::to_string(n) + "</t></si>";
+  return strings;
+}
+
+TEST_F(AnalysisWorkbookTest, TheViewGivesTheRowsUpToTheLastFilledOneWithErrorValues) {
+  AnalysisWorkbook workbook =
+      open(saveSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c>"
+                     "</row><row r=\"3\"><c r=\"C3\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                     "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t></t></is></c></row>"));
+  const SheetRows rows = workbook.rows(1, 100, 3);
+  EXPECT_EQ(rows.first, 1);
+  ASSERT_EQ(rows.cells.size(), 3u);  // row 5 holds only an empty text: not filled
+  EXPECT_EQ(rows.cells[0], (std::vector<CellValue>{CellValue::number(1), CellValue::error("#N/A"),
+                                                   CellValue::empty()}));
+  EXPECT_EQ(rows.cells[1], (std::vector<CellValue>(3)));
+  EXPECT_EQ(rows.cells[2][2], CellValue::text("x"));
+  EXPECT_EQ(rows.stoppedBecause, "");
+  EXPECT_EQ(rows.stoppedAtRow, 0);
+  EXPECT_EQ(workbook.rows(3, 4, 2).cells.size(), 0u);  // row 3 has nothing in columns 1 and 2
+}
+
+TEST_F(AnalysisWorkbookTest, TheViewStopsWhereTheSheetBreaksAndChangesNothingTheRunReads) {
+  const struct {
+    const char* name;
+    std::string row30;
+  } kBreaks[] = {
+      {"a cell that is no number", "<row r=\"30\"><c r=\"A30\"><v>1,5</v></c></row>"},
+      {"rows out of order", "<row r=\"28\"><c r=\"A28\"><v>1</v></c></row>"},
+      {"XML that is not well-formed", "<row r=\"30\"><c r=\"A30\"><v>1</c></row>"},
+  };
+  for (const auto& c : kBreaks) {
+    const auto path = saveSheet(viewSheet(c.row30), viewStrings());
+    // What the run reads without any view: row 12, and the failure at row 30.
+    AnalysisWorkbook alone = open(path);
+    const std::vector<CellValue> row12 = {alone.cell(12, 1), alone.cell(12, 2), alone.cell(12, 3)};
+    EXPECT_EQ(row12[0], CellValue::text("s12")) << c.name;
+    const Failure atRow30 = failureOf([&] { alone.cell(30, 1); });
+    EXPECT_EQ(atRow30.code(), FailureCode::kMalformedWorkbook) << c.name;
+    // The failure met by reading the rows in order, as the view does; the parser's position in
+    // it differs from the one above, since the rows passed over never reached the parser there.
+    AnalysisWorkbook inOrder = open(path);
+    for (int row = 1; row < 30; ++row) {
+      for (int column = 1; column <= 3; ++column) inOrder.cell(row, column);
+    }
+    const Failure afterRow29 = failureOf([&] { inOrder.cell(30, 1); });
+
+    // A view that reads past row 12 and meets the break; a view that stops short of row 12.
+    for (const int last : {40, 5}) {
+      const std::string name = std::string(c.name) + ", rows 1 to " + std::to_string(last);
+      AnalysisWorkbook workbook = open(path);
+      const SheetRows rows = workbook.rows(1, last, 3);
+      if (last == 40) {
+        ASSERT_EQ(rows.cells.size(), 29u) << name;
+        EXPECT_EQ(rows.stoppedAtRow, 30) << name;
+        EXPECT_EQ(rows.stoppedBecause, afterRow29.description()) << name;
+      } else {
+        ASSERT_EQ(rows.cells.size(), 5u) << name;
+        EXPECT_EQ(rows.stoppedAtRow, 0) << name;
+        EXPECT_EQ(rows.stoppedBecause, "") << name;
+      }
+      for (std::size_t i = 0; i < rows.cells.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        EXPECT_EQ(rows.cells[i], (std::vector<CellValue>{CellValue::text("s" + std::to_string(n)),
+                                                         CellValue::number(n), CellValue::empty()}))
+            << name << ", row " << n;
+      }
+      EXPECT_EQ((std::vector<CellValue>{workbook.cell(12, 1), workbook.cell(12, 2),
+                                        workbook.cell(12, 3)}),
+                row12)
+          << name;
+      const Failure later = failureOf([&] { workbook.cell(30, 1); });
+      EXPECT_EQ(later.code(), atRow30.code()) << name;
+      EXPECT_EQ(later.description(), atRow30.description()) << name;
+    }
+  }
 }
 
 // --- Broken and hostile sheets ---
@@ -732,7 +836,7 @@ TEST_F(AnalysisWorkbookTest, MalformedSheetsFailNamingWhatIsWrong) {
                   c.name == std::string("style past the table") ? kStyles : std::string());
     // Row 1, then a later row: an out-of-order row shows only when the scan passes it.
     const Failure failure = failureOf([&] {
-      AnalysisWorkbook workbook = AnalysisWorkbook::open(path);
+      AnalysisWorkbook workbook = open(path);
       workbook.cell(1, 1);
       workbook.cell(5, 1);
     });
@@ -750,14 +854,10 @@ TEST_F(AnalysisWorkbookTest, DocumentTypeDeclarationsAreRefused) {
       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>";
   const std::string external = "<!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>";
   for (const std::string& doctype : {laughs, external}) {
-    ZipBuilder hostile;
-    hostile.add("_rels/.rels",
-                "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-                    "\"><Relationship Id=\"r\" Type=\"" + testing::kRelationshipsNamespace +
-                    "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    hostile.add("xl/workbook.xml",
-                "<?xml version=\"1.0\"?>" + doctype + "<workbook xmlns=\"" + main + "\"/>");
-    const Failure failure = failureOf([&] { AnalysisWorkbook::open(save(hostile, "h.xlsx")); });
+    const ZipBuilder hostile = testing::packageOf(
+        testing::soundPartsWith({{"xl/workbook.xml", "<?xml version=\"1.0\"?>" + doctype +
+                                                         "<workbook xmlns=\"" + main + "\"/>"}}));
+    const Failure failure = failureOf([&] { open(save(hostile, "h.xlsx")); });
     EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook);
     EXPECT_TRUE(contains(failure.description(), "document type declaration"))
         << failure.description();
@@ -812,20 +912,13 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
       .add("content.xml", "<office:document-content/>");
   ZipBuilder noRels;
   noRels.add("xl/workbook.xml", "<workbook/>");
-  ZipBuilder notAWorkbook;
-  notAWorkbook
-      .add("_rels/.rels",
-           "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-               "\"><Relationship Id=\"r\" Type=\"" + testing::kRelationshipsNamespace +
-               "/officeDocument\" Target=\"word/document.xml\"/></Relationships>")
-      .add("word/document.xml", "<w:document xmlns:w=\"urn:w\"/>");
-  ZipBuilder missingWorkbook;
-  missingWorkbook.add("_rels/.rels", "<Relationships xmlns=\"" +
-                                         std::string(testing::kPackageRelationshipsNamespace) +
-                                         "\"><Relationship Id=\"r\" Type=\"" +
-                                         testing::kRelationshipsNamespace +
-                                         "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                                         "</Relationships>");
+  const ZipBuilder notAWorkbook = testing::packageOf(testing::soundPartsWith(
+      {{"_rels/.rels",
+        "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) + "\">" +
+            testing::relationship("r", "officeDocument", "word/document.xml") + "</Relationships>"},
+       {"word/document.xml", "<w:document xmlns:w=\"urn:w\"/>"}}));
+  const ZipBuilder missingWorkbook =
+      testing::packageOf(testing::soundPartsWith({{"xl/workbook.xml", ""}}));
   save(ods, "sheet.ods");
   save(noRels, "norels.xlsx");
   save(notAWorkbook, "document.docx");
@@ -833,9 +926,7 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
   testing::writeFile(dir_ / "text.xlsx", "Ca;Mg;Na\n12;3;4\n");
   testing::writeFile(dir_ / "empty.xlsx", "");
   testing::writeFile(dir_ / "doc.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-  testing::writeFile(
-      dir_ / "truncated.xlsx",
-      testing::readFile(save(testing::minimalWorkbook({}), "whole.xlsx")).substr(0, 300));
+  testing::writeFile(dir_ / "truncated.xlsx", testing::minimalWorkbook({}).bytes().substr(0, 300));
   testing::writeFile(dir_ / "encrypted.xlsx", compoundFile(u"EncryptedPackage"));
   testing::writeFile(dir_ / "legacy.xls", compoundFile(u"Workbook"));
   testing::writeFile(dir_ / "legacy95.xls", compoundFile(u"Book"));
@@ -867,7 +958,7 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
   };
   for (const auto& c : kCases) {
     const auto path = dir_ / c.file;
-    const Failure failure = failureOf([&] { AnalysisWorkbook::open(path); });
+    const Failure failure = failureOf([&] { open(path); });
     EXPECT_EQ(failure.code(), c.code) << c.file << ": " << failure.description();
     EXPECT_TRUE(contains(failure.description(), c.mention))
         << c.file << ": " << failure.description();
@@ -881,29 +972,22 @@ TEST_F(AnalysisWorkbookTest, ADamagedMemberFailsWhenItIsRead) {
   const std::string sheet = "<worksheet xmlns=\"" + main +
                             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>123456</v></c></row>"
                             "</sheetData></worksheet>";
-  ZipBuilder package;
-  package
-      .add("_rels/.rels",
-           "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-               "\"><Relationship Id=\"r\" Type=\"" + testing::kRelationshipsNamespace +
-               "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>")
-      .add("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" +
-                                  testing::kRelationshipsNamespace +
-                                  "\"><sheets><sheet name=\"analize\" sheetId=\"1\" "
-                                  "r:id=\"s\"/></sheets></workbook>")
-      .add("xl/_rels/workbook.xml.rels",
-           "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
-               "\"><Relationship Id=\"s\" Type=\"" + testing::kRelationshipsNamespace +
-               "/worksheet\" Target=\"sheet.xml\"/></Relationships>")
-      .add("xl/sheet.xml", sheet, false);
+  const ZipBuilder package = testing::packageOf(
+      testing::soundPartsWith(
+          {{"xl/_rels/workbook.xml.rels",
+            "<Relationships xmlns=\"" + std::string(testing::kPackageRelationshipsNamespace) +
+                "\">" + testing::relationship("rId1", "worksheet", "sheet.xml") +
+                "</Relationships>"},
+           {"xl/worksheets/sheet1.xml", ""},
+           {"xl/sheet.xml", sheet}}),
+      {"xl/sheet.xml"});
   const auto path = save(package, "crc.xlsx");
-  std::string bytes = testing::readFile(path);
+  std::string& bytes = packages_[path];
   const std::size_t at = bytes.find("123456");
   ASSERT_NE(at, std::string::npos);
   bytes[at] = '9';
-  testing::writeFile(path, bytes);
   // The checksum is known only at the part's end, which a read past the last row reaches.
-  const Failure failure = failureOf([&] { AnalysisWorkbook::open(path).cell(2, 1); });
+  const Failure failure = failureOf([&] { open(path).cell(2, 1); });
   EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook);
   EXPECT_TRUE(contains(failure.description(), "xl/sheet.xml")) << failure.description();
   EXPECT_TRUE(contains(failure.description(), "CRC")) << failure.description();

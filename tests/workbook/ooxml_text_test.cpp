@@ -1,14 +1,8 @@
-// The text rules shared by the package readers: escapes, lengths, sheet names, cell references,
-// relationship targets.
+// The text rules shared by the package readers: white space and case, escapes, lengths, sheet
+// names.
 #include "workbook/xlsx/ooxml_text.h"
 
 #include <gtest/gtest.h>
-
-#include "failure.h"
-#include "workbook/analysis_workbook.h"
-#include "workbook/xlsx/cell_reference.h"
-#include "workbook/xlsx/relationships.h"
-#include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {
 namespace {
@@ -84,83 +78,18 @@ TEST(SheetNamesEqual, IgnoresCaseAsSpreadsheetsDo) {
   for (const auto& c : kCases) EXPECT_EQ(sheetNamesEqual(c.a, c.b), c.equal) << c.a << " | " << c.b;
 }
 
-TEST(CellReference, FormsAndParsesA1References) {
-  const struct {
-    int row;
-    int column;
-    const char* text;
-  } kCases[] = {{1, 1, "A1"},
-                {12, 57, "BE12"},
-                {3, 26, "Z3"},
-                {3, 27, "AA3"},
-                {7, 702, "ZZ7"},
-                {7, 703, "AAA7"},
-                {1048576, 16384, "XFD1048576"}};
-  for (const auto& c : kCases) {
-    EXPECT_EQ(cellReference(c.row, c.column), c.text);
-    const std::optional<CellPosition> parsed = parseCellReference(c.text);
-    ASSERT_TRUE(parsed.has_value()) << c.text;
-    EXPECT_EQ(parsed->row, c.row) << c.text;
-    EXPECT_EQ(parsed->column, c.column) << c.text;
-  }
-  EXPECT_EQ(parseCellReference("be12")->column, 57);
-}
-
-TEST(CellReference, RefusesWhatIsNoReference) {
-  for (const char* text : {"", "A", "12", "A0", "1A", "A-1", "A+1", "XFE1", "A1048577", "AAAA1",
-                           "A1B", "A 1", "$A$1", "A01x"}) {
-    EXPECT_FALSE(parseCellReference(text).has_value()) << text;
-  }
-  for (const char* text : {"", "0", "-1", "+1", "1048577", "12a", " 1"}) {
-    EXPECT_FALSE(parseRowNumber(text).has_value()) << text;
-  }
-  EXPECT_EQ(parseRowNumber("1048576"), 1048576);
-}
-
-TEST(RelationshipTargets, ResolveAgainstTheSourcePartsFolder) {
-  const struct {
-    const char* source;
-    const char* target;
-    const char* part;
-  } kCases[] = {
-      {"", "xl/workbook.xml", "xl/workbook.xml"},
-      {"", "/xl/workbook.xml", "xl/workbook.xml"},
-      {"xl/workbook.xml", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
-      {"xl/workbook.xml", "/xl/ws/data.xml", "xl/ws/data.xml"},
-      {"xl/workbook.xml", "../other/s.xml", "other/s.xml"},
-      {"xl/workbook.xml", "./worksheets/./a.xml", "xl/worksheets/a.xml"},
-      {"xl/workbook.xml", "worksheets\\sheet1.xml", "xl/worksheets/sheet1.xml"},
-      {"book/main.xml", "s.xml", "book/s.xml"},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(resolveTarget(c.source, c.target, "w.xlsx"), c.part) << c.source << " " << c.target;
-  }
-}
-
-TEST(RelationshipTargets, ClimbingOutOfThePackageIsMalformed) {
-  for (const char* target : {"../../x", "/../x.xml", "../../../a/b.xml", "a/../../../b.xml"}) {
-    try {
-      resolveTarget("xl/workbook.xml", target, "/data/w.xlsx");
-      ADD_FAILURE() << target << " was accepted";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << target;
-      EXPECT_NE(failure.description().find("/data/w.xlsx"), std::string::npos);
-      EXPECT_NE(failure.description().find("outside the package"), std::string::npos);
-    }
-  }
-}
-
-TEST(RelationshipParts, SitBesideTheirSource) {
-  EXPECT_EQ(relationshipsPartOf(""), "_rels/.rels");
-  EXPECT_EQ(relationshipsPartOf("xl/workbook.xml"), "xl/_rels/workbook.xml.rels");
-  EXPECT_EQ(relationshipsPartOf("book/main.xml"), "book/_rels/main.xml.rels");
-  EXPECT_EQ(relationshipKind("http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet"),
-            "worksheet");
-}
-
-TEST(PartKey, NormalisesAsOpcComparesNames) {
-  EXPECT_EQ(partKey("xl\\Workbook.XML"), "xl/workbook.xml");
-  EXPECT_EQ(partKey("/xl/worksheets/Sheet1.xml"), "xl/worksheets/sheet1.xml");
+TEST(XmlText, SpaceAndAsciiCaseAsXmlAndOpcHaveThem) {
+  for (const char c : {' ', '\t', '\r', '\n'}) EXPECT_TRUE(isXmlSpace(c)) << int(c);
+  for (const char c : {'\v', '\f', 'a', '\0', '\xA0'}) EXPECT_FALSE(isXmlSpace(c)) << int(c);
+  EXPECT_EQ(trimXmlSpace(" \t\r\n 7.45 \n"), "7.45");
+  EXPECT_EQ(trimXmlSpace("\v7\f"), "\v7\f");
+  EXPECT_EQ(trimXmlSpace("  "), "");
+  EXPECT_EQ(asciiLower('A'), 'a');
+  EXPECT_EQ(asciiLower('z'), 'z');
+  EXPECT_EQ(asciiLower('\xC4'), '\xC4');  // no letter outside ASCII folds
+  EXPECT_TRUE(equalsIgnoringAsciiCase("UTF-8", "utf-8"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("UTF-8", "UTF-16"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("\xC4", "\xE4"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The fast row skipper in front of the sheet's XML parser, and the sheet's own inflater. The
-// reference is the parser reading every byte (skipping off): on a table of sheet texts that
-// writers produce and that the skipper must see through or hand to the parser, the rows read with
-// the skipper at every chunk size are the rows read without it, failures included. The skipper's
-// own output shows that it really leaves rows out, and that no split of the input changes it.
+// The fast row skipper in front of the sheet's XML parser. The reference is the parser reading
+// every byte (skipping off): on a table of sheet texts that writers produce and that the skipper
+// must see through or hand to the parser, the rows read with the skipper at every chunk size are
+// the rows read without it, failures included. The skipper's own output shows that it really leaves
+// rows out, and that no split of the input changes it.
 #include "workbook/xlsx/row_skipper.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,6 @@
 namespace quenbrax::xlsx {
 namespace {
 
-using testing::TempDir;
 using testing::ZipBuilder;
 
 const std::string kMain = testing::kMainNamespace;
@@ -68,14 +67,14 @@ std::string describe(const std::vector<RawCell>& cells) {
 
 const int kReads[] = {2, 3, 1, 5, 4, 6, 9, 12, 8, 1048576, 3};
 
-// The outcomes of kReads on the sheet part `path`'s sheet.xml, up to and including the first
+// The outcomes of kReads on the sheet part of the package `bytes`, up to and including the first
 // failure (after which a run stops).
 std::vector<std::string> readAll(
-    const std::filesystem::path& path, const SheetReaderOptions& options,
+    const std::string& bytes, const SheetReaderOptions& options,
     const std::string& part = "xl/sheet.xml",
     const std::vector<int>& reads = std::vector<int>(std::begin(kReads), std::end(kReads))) {
   std::vector<std::string> outcomes;
-  ZipPackage package = ZipPackage::open(path);
+  ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
   SheetReader reader(package, part, "analize", options);
   for (const int n : reads) {
     try {
@@ -245,18 +244,16 @@ std::vector<SheetCase> sheetCases() {
 // Every read, with the skipper at every chunk size and either zip method, gives what the parser
 // alone gives.
 TEST(RowSkipperTest, ReadsEverySheetAsTheParserAloneDoes) {
-  TempDir dir;
   for (const SheetCase& c : sheetCases()) {
     for (const bool deflate : {true, false}) {
-      const std::filesystem::path path = dir / "w.xlsx";
-      ZipBuilder().add("xl/sheet.xml", c.xml, deflate).save(path);
-      const std::vector<std::string> reference = readAll(path, {.skipRows = false});
+      const std::string package = ZipBuilder().add("xl/sheet.xml", c.xml, deflate).bytes();
+      const std::vector<std::string> reference = readAll(package, {.skipRows = false});
       for (const std::string& expected : c.expected) {
         EXPECT_NE(std::find(reference.begin(), reference.end(), expected), reference.end())
             << c.name << ": the parser alone does not give \"" << expected << "\"";
       }
       for (const std::size_t chunk : {1, 2, 3, 7, 64, 65536}) {
-        EXPECT_EQ(readAll(path, {.skipRows = true, .chunkSize = chunk}), reference)
+        EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}), reference)
             << c.name << ", chunks of " << chunk << (deflate ? ", deflated" : ", stored");
       }
     }
@@ -289,10 +286,10 @@ TEST(RowSkipperTest, ReadsTheSampleWorkbooksAsTheParserAloneDoes) {
     zip_discard(archive);
     for (const std::string& part : parts) {
       ++sheets;
-      const auto reference = readAll(entry.path(), {.skipRows = false}, part, reads);
+      const std::string package = testing::readFile(entry.path());
+      const auto reference = readAll(package, {.skipRows = false}, part, reads);
       for (const std::size_t chunk : {7, 65536}) {
-        EXPECT_EQ(readAll(entry.path(), {.skipRows = true, .chunkSize = chunk}, part, reads),
-                  reference)
+        EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}, part, reads), reference)
             << entry.path().filename() << " " << part << ", chunks of " << chunk;
       }
     }
@@ -335,8 +332,7 @@ std::string skipperOutput(RowSkipper& skipper, int row, std::size_t wanted) {
 std::unique_ptr<RowSkipper> skipperOn(const std::string& xml, std::size_t firstPiece,
                                       std::size_t chunk) {
   return std::make_unique<RowSkipper>(
-      ZipPartReader(std::make_unique<ScriptedPart>(xml, firstPiece), "xl/sheet.xml", "w.xlsx"),
-      chunk);
+      PartReader(std::make_unique<ScriptedPart>(xml, firstPiece), "xl/sheet.xml", "w.xlsx"), chunk);
 }
 
 TEST(RowSkipperTest, HandsOnlyTheWantedRowsToTheParserWhereverTheInputIsSplit) {
@@ -393,102 +389,6 @@ TEST(RowSkipperTest, LeavesARowTooLongToKeepToTheParser) {
   EXPECT_TRUE(output == head + wide + rest);
   EXPECT_TRUE(skipper->passingThrough());
   EXPECT_EQ(skipper->lastSkippedRow(), 0);
-}
-
-// The sheet member inflated here: its content, and a member whose checksum or size lies.
-class PartInflaterTest : public ::testing::Test {
- protected:
-  // The archive of one member xl/sheet.xml holding `content`, with the CRC-32 and the
-  // uncompressed size in both headers changed by `patch` (which gets the stated values).
-  std::filesystem::path save(const std::string& content, bool deflate,
-                             const std::function<void(std::uint32_t&, std::uint32_t&)>& patch) {
-    const std::filesystem::path path = dir_ / "w.xlsx";
-    ZipBuilder().add("xl/sheet.xml", content, deflate).save(path);
-    std::string bytes = testing::readFile(path);
-    auto field = [&](std::size_t at) {
-      std::uint32_t value = 0;
-      for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-      return value;
-    };
-    auto store = [&](std::size_t at, std::uint32_t value) {
-      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-    };
-    const std::size_t local = bytes.find("PK\x03\x04");
-    const std::size_t central = bytes.find("PK\x01\x02");
-    std::uint32_t crc = field(local + 14), size = field(local + 22);
-    patch(crc, size);
-    store(local + 14, crc);
-    store(local + 22, size);
-    store(central + 16, crc);
-    store(central + 24, size);
-    testing::writeFile(path, bytes);
-    return path;
-  }
-
-  // The whole part as the large-part reader gives it.
-  static std::string readWhole(const std::filesystem::path& path) {
-    ZipPackage package = ZipPackage::open(path);
-    ZipPartReader reader = package.openLargePart("xl/sheet.xml");
-    std::string content;
-    char buffer[1000];
-    for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) != 0;)
-      content.append(buffer, got);
-    return content;
-  }
-
-  TempDir dir_;
-};
-
-TEST_F(PartInflaterTest, GivesTheContentOfStoredAndDeflatedMembers) {
-  std::string content = sheet(rows(1, 3000));
-  for (const bool deflate : {true, false}) {
-    const auto path = save(content, deflate, [](std::uint32_t&, std::uint32_t&) {});
-    EXPECT_EQ(readWhole(path), content) << (deflate ? "deflated" : "stored");
-  }
-  const auto empty = save("", true, [](std::uint32_t&, std::uint32_t&) {});
-  EXPECT_EQ(readWhole(empty), "");
-}
-
-TEST_F(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
-  const std::string content = sheet(rows(1, 3000));
-  const struct {
-    const char* name;
-    std::function<void(std::uint32_t&, std::uint32_t&)> patch;
-    const char* why;
-  } kCases[] = {
-      {"bad checksum", [](std::uint32_t& crc, std::uint32_t&) { crc ^= 1; }, "CRC-32"},
-      {"states less", [](std::uint32_t&, std::uint32_t& size) { size /= 2; }, "more than"},
-      {"states more", [](std::uint32_t&, std::uint32_t& size) { size += 1; }, "not the"},
-  };
-  for (const auto& c : kCases) {
-    for (const bool deflate : {true, false}) {
-      const auto path = save(content, deflate, c.patch);
-      try {
-        readWhole(path);
-        ADD_FAILURE() << c.name << ": no failure";
-      } catch (const Failure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
-        EXPECT_NE(failure.description().find("xl/sheet.xml"), std::string::npos) << c.name;
-        // A stored member's checks are libzip's own, which says less.
-        if (deflate) {
-          EXPECT_NE(failure.description().find(c.why), std::string::npos)
-              << c.name << ": " << failure.description();
-        }
-      }
-    }
-  }
-}
-
-TEST_F(PartInflaterTest, RefusesOutputBeyondTheStatedSizeBeforeItIsHandedOn) {
-  const std::string content = sheet(rows(1, 3000));
-  const auto path = save(content, true, [](std::uint32_t&, std::uint32_t& size) { size = 4096; });
-  ZipPackage package = ZipPackage::open(path);
-  ZipPartReader reader = package.openLargePart("xl/sheet.xml");
-  std::string got(4096, '\0');
-  EXPECT_EQ(reader.read(got.data(), got.size()), 4096u);
-  EXPECT_EQ(got, content.substr(0, 4096));
-  char more[10];
-  EXPECT_THROW(reader.read(more, sizeof more), Failure);
 }
 
 }  // namespace

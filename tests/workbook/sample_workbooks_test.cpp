@@ -95,7 +95,8 @@ TEST_F(SampleWorkbooks, GiveTheTextFormsOfTheirCells) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.cell);
-    AnalysisWorkbook workbook = AnalysisWorkbook::openSheet(sample(c.file), c.sheet);
+    AnalysisWorkbook workbook =
+        AnalysisWorkbook::openNamedSheet(fileByteSource(sample(c.file)), c.sheet);
     const CellValue value = workbook.cell(c.row, c.column);
     EXPECT_EQ(value.kind(), c.kind);
     EXPECT_EQ(value.text(), c.text);
@@ -103,7 +104,8 @@ TEST_F(SampleWorkbooks, GiveTheTextFormsOfTheirCells) {
 }
 
 TEST_F(SampleWorkbooks, ErrorValuesFailTheRead) {
-  AnalysisWorkbook workbook = AnalysisWorkbook::openSheet(sample("errors.xlsx"), "Feuil1");
+  AnalysisWorkbook workbook =
+      AnalysisWorkbook::openNamedSheet(fileByteSource(sample("errors.xlsx")), "Feuil1");
   const char* kCodes[] = {"#DIV/0!", "#NAME?", "#VALUE!", "#NULL!", "#REF!", "#NUM!", "#N/A"};
   for (int row = 1; row <= 7; ++row) {
     try {
@@ -141,10 +143,10 @@ TEST_F(SampleWorkbooks, NoneHasASheetAnalizeAndTheFailureListsTheirSheets) {
 }
 
 TEST_F(SampleWorkbooks, StrictAndTransitionalTwinsGiveEqualRows) {
-  AnalysisWorkbook transitional =
-      AnalysisWorkbook::openSheet(sample("Test_num_double_date_bool_string.xlsx"), "Sheet1");
-  AnalysisWorkbook strict =
-      AnalysisWorkbook::openSheet(sample("strict-Test_num_double_date_bool_string.xlsx"), "Sheet1");
+  AnalysisWorkbook transitional = AnalysisWorkbook::openNamedSheet(
+      fileByteSource(sample("Test_num_double_date_bool_string.xlsx")), "Sheet1");
+  AnalysisWorkbook strict = AnalysisWorkbook::openNamedSheet(
+      fileByteSource(sample("strict-Test_num_double_date_bool_string.xlsx")), "Sheet1");
   int filled = 0;
   for (int row = 1; row <= 32; ++row) {
     for (int column = 1; column <= 7; ++column) {
@@ -159,7 +161,8 @@ TEST_F(SampleWorkbooks, StrictAndTransitionalTwinsGiveEqualRows) {
 }
 
 TEST_F(SampleWorkbooks, FillEveryProgramColumn) {
-  AnalysisWorkbook workbook = AnalysisWorkbook::openSheet(sample("Test255x10.xlsx"), "Sheet1");
+  AnalysisWorkbook workbook =
+      AnalysisWorkbook::openNamedSheet(fileByteSource(sample("Test255x10.xlsx")), "Sheet1");
   for (int column = 53; column <= 118; ++column) {
     EXPECT_TRUE(workbook.cell(2, column).isFilled()) << column;
   }
@@ -168,7 +171,7 @@ TEST_F(SampleWorkbooks, FillEveryProgramColumn) {
 
 TEST_F(SampleWorkbooks, RowsWithoutNumbersCountOnToTheLast) {
   AnalysisWorkbook workbook =
-      AnalysisWorkbook::openSheet(sample("59746_NoRowNums.xlsx"), "features");
+      AnalysisWorkbook::openNamedSheet(fileByteSource(sample("59746_NoRowNums.xlsx")), "features");
   int lastFilled = 0;
   for (int row = 1; row <= 80; ++row) {
     for (int column = 1; column <= 11; ++column) {

@@ -1,7 +1,5 @@
 #include "workbook/xlsx/cell_reference.h"
 
-#include "workbook/analysis_workbook.h"
-
 namespace quenbrax::xlsx {
 
 std::string columnLetters(int column) {
@@ -14,7 +12,11 @@ std::string columnLetters(int column) {
   return letters;
 }
 
-std::optional<int> parseRowNumber(std::string_view text) {
+std::string cellReference(int row, int column) {
+  return columnLetters(column) + std::to_string(row);
+}
+
+std::optional<int> parseRowDigits(std::string_view text) {
   if (text.empty() || text.size() > 7) return std::nullopt;
   int row = 0;
   for (const char c : text) {
@@ -36,7 +38,7 @@ std::optional<CellPosition> parseCellReference(std::string_view text) {
     ++at;
   }
   if (at == 0 || column > kMaxColumn) return std::nullopt;
-  const std::optional<int> row = parseRowNumber(text.substr(at));
+  const std::optional<int> row = parseRowDigits(text.substr(at));
   if (!row) return std::nullopt;
   return CellPosition{*row, column};
 }

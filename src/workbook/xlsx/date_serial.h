@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "workbook/cell_value.h"
+#include "workbook/xlsx/date_system.h"
 
 namespace quenbrax::xlsx {
 

@@ -2,16 +2,16 @@
 
 #include <cstddef>
 
+#include "workbook/xlsx/ooxml_text.h"
+
 namespace quenbrax::xlsx {
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether `text` starts with `word`, compared without regard to ASCII case.
 bool startsWithNoCase(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (lower(text[i]) != lower(word[i])) return false;
+    if (asciiLower(text[i]) != asciiLower(word[i])) return false;
   }
   return true;
 }
@@ -20,10 +20,10 @@ bool startsWithNoCase(std::string_view text, std::string_view word) {
 // Everything else in brackets ([Red], [Color10], [<100], [$-409], [DBNum1]) is not.
 bool isElapsedTimeBracket(std::string_view content) {
   if (content.empty()) return false;
-  const char first = lower(content.front());
+  const char first = asciiLower(content.front());
   if (first != 'h' && first != 'm' && first != 's') return false;
   for (char c : content) {
-    if (lower(c) != first) return false;
+    if (asciiLower(c) != first) return false;
   }
   return true;
 }
@@ -80,7 +80,7 @@ SectionScan scanSection(std::string_view section) {
       i += 3;
       continue;
     }
-    const char l = lower(c);
+    const char l = asciiLower(c);
     if (l == 'e' && i + 1 < section.size() && (section[i + 1] == '+' || section[i + 1] == '-')) {
       i += 2;  // scientific notation: 0.00E+00
       continue;

@@ -1,6 +1,7 @@
-// Text rules of the OOXML package that every part reader shares: the _xHHHH_ escapes of
-// SpreadsheetML strings, the length of a cell text as Excel counts it, and the comparison of
-// sheet names without regard to case. Plain functions over UTF-8; nothing is owned.
+// Text rules of the OOXML package that every part reader shares: XML white space, ASCII case,
+// the _xHHHH_ escapes of SpreadsheetML strings, the length of a cell text as Excel counts it, and
+// the comparison of sheet names without regard to case. Plain functions over UTF-8; nothing is
+// owned.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,18 @@ inline constexpr std::size_t kMaxCellTextLength = 32767;
 // The most bytes a cell text may take in the XML before its escapes are decoded: every
 // character of a text at the limit may be written as a seven-byte _xHHHH_ escape.
 inline constexpr std::size_t kMaxRawCellTextBytes = 7 * kMaxCellTextLength;
+
+// XML's white space: blank, tab, CR and LF.
+constexpr bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// `text` without the XML white space at either end.
+std::string_view trimXmlSpace(std::string_view text);
+
+// An ASCII capital letter as its small letter; any other byte as it is.
+constexpr char asciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// True when the texts are equal with ASCII letters compared without regard to case.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Decodes the _xHHHH_ escapes of a string from a worksheet or the shared strings: each becomes
 // the character HHHH (in UTF-8); a pair of escaped UTF-16 surrogates becomes one character, a lone

@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "failure.h"
+#include "workbook/xlsx/ooxml_text.h"
 
 namespace quenbrax::xlsx {
 
@@ -27,10 +27,7 @@ constexpr int kHeaderDifatEntries = 109;
 // Just enough of the compound file format (MS-CFB) to list the names in its directory.
 class CompoundFile {
  public:
-  CompoundFile(std::ifstream& in, std::string fileName) : in_(in), fileName_(std::move(fileName)) {
-    in_.seekg(0, std::ios::end);
-    fileSize_ = static_cast<std::uint64_t>(in_.tellg());
-  }
+  explicit CompoundFile(ByteSource& source) : source_(source), fileSize_(source.size()) {}
 
   // The names of all directory entries, in ASCII-folded form; nothing when the file is damaged.
   std::optional<std::vector<std::string>> entryNames() {
@@ -76,9 +73,7 @@ class CompoundFile {
         for (unsigned k = 0; k + 1 < length / 2; ++k) {
           const unsigned unit = le16(entry + 2 * k);
           if (unit == 0) break;
-          char c = unit < 0x80 ? static_cast<char>(unit) : '?';
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-          name += c;
+          name += asciiLower(unit < 0x80 ? static_cast<char>(unit) : '?');
         }
         names.push_back(name);
       }
@@ -98,10 +93,9 @@ class CompoundFile {
 
   bool readAt(std::uint64_t offset, unsigned char* out, std::size_t size) {
     if (offset + size > fileSize_) return false;
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(offset));
-    in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in_.gcount()) == size;
+    std::error_code error;
+    const std::size_t got = readFully(source_, offset, reinterpret_cast<char*>(out), size, error);
+    return !error && got == size;
   }
   bool readSector(std::uint32_t sector, unsigned char* out) {
     return readAt((static_cast<std::uint64_t>(sector) + 1) * sectorSize_, out, sectorSize_);
@@ -118,8 +112,7 @@ class CompoundFile {
     return le32(value);
   }
 
-  std::ifstream& in_;
-  std::string fileName_;
+  ByteSource& source_;
   std::uint64_t fileSize_ = 0;
   std::uint32_t sectorSize_ = 512;
   std::uint64_t sectorCount_ = 0;
@@ -128,24 +121,12 @@ class CompoundFile {
 
 }  // namespace
 
-void sniffPackage(const std::filesystem::path& path) {
-  const std::string fileName = path.string();
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    throw Failure(FailureCode::kWorkbookNotReadable,
-                  fileName + " is a folder, not a workbook; choose the workbook file itself");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw Failure(FailureCode::kWorkbookNotReadable,
-                  fileName +
-                      " cannot be opened for reading; check that the file exists and "
-                      "that you may read it");
-  }
+void sniffPackage(ByteSource& source) {
+  const std::string fileName = source.path().string();
   unsigned char start[8] = {};
-  in.read(reinterpret_cast<char*>(start), sizeof start);
-  const std::size_t got = static_cast<std::size_t>(in.gcount());
-  if (in.bad()) {
+  std::error_code error;
+  const std::size_t got = readFully(source, 0, reinterpret_cast<char*>(start), sizeof start, error);
+  if (error) {
     throw Failure(FailureCode::kWorkbookNotReadable,
                   fileName + " cannot be read; check that the file is not damaged");
   }
@@ -154,7 +135,7 @@ void sniffPackage(const std::filesystem::path& path) {
     return;
   }
   if (got == sizeof start && std::equal(start, start + 8, kOleSignature)) {
-    const std::optional<std::vector<std::string>> names = CompoundFile(in, fileName).entryNames();
+    const std::optional<std::vector<std::string>> names = CompoundFile(source).entryNames();
     if (!names) notAWorkbook(fileName, "a damaged OLE compound file");
     for (const std::string& name : *names) {
       if (name == "encryptedpackage") {
@@ -179,7 +160,7 @@ void sniffPackage(const std::filesystem::path& path) {
 
 void refuseOpenDocument(const ZipPackage& package) {
   if (!package.hasPart("mimetype")) return;
-  ZipPartReader reader = package.openPart("mimetype");
+  PartReader reader = package.openPart("mimetype");
   char start[64];
   std::size_t got = 0;
   while (got < sizeof start) {

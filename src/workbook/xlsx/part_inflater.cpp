@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "workbook/xlsx/reader_failures.h"
 
 namespace quenbrax::xlsx {
 
@@ -34,10 +35,7 @@ struct PartInflater::Impl {
   uLong crc = crc32(0L, Z_NULL, 0);
 
   [[noreturn]] void damaged(const std::string& why) const {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  "Part " + partName + " of " + fileName + " cannot be read (" + why +
-                      "); the workbook is damaged: open it in a spreadsheet program, save it "
-                      "again and try again");
+    failPartUnreadable(partName, fileName, why);
   }
 
   // Refills the compressed input once it is used up.

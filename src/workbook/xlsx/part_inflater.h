@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "workbook/xlsx/zip_package.h"
+#include "workbook/xlsx/part_source.h"
 
 struct zip_file;
 

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "failure.h"
-#include "workbook/analysis_workbook.h"
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
+#include "workbook/xlsx/reader_failures.h"
 #include "workbook/xlsx/row_skipper.h"
 #include "workbook/xlsx/xml_stream.h"
 
@@ -59,11 +59,8 @@ struct SheetReader::State : XmlHandler {
   int lastColumn = 0;
 
   [[noreturn]] void malformed(const std::string& what) const {
-    throw Failure(FailureCode::kMalformedWorkbook,
-                  "Sheet \"" + sheetName + "\" in " + package->fileName() + " (part " + partName +
-                      ", " + stream->position() + ") " + what +
-                      "; the workbook is damaged: open it in a spreadsheet program, save it "
-                      "again and try again");
+    failDamaged("Sheet \"" + sheetName + "\" in " + package->fileName() + " (part " + partName +
+                ", " + stream->position() + ") " + what);
   }
 
   void restart() {
@@ -74,11 +71,11 @@ struct SheetReader::State : XmlHandler {
     cells.clear();
     collecting = inCell = inInline = inText = false;
     skipper = nullptr;
-    ZipPartReader part = package->openLargePart(partName);
+    PartReader part = package->openLargePart(partName);
     if (options.skipRows) {
       auto owned = std::make_unique<RowSkipper>(std::move(part), options.chunkSize);
       skipper = owned.get();
-      part = ZipPartReader(std::move(owned), partName, package->fileName());
+      part = PartReader(std::move(owned), partName, package->fileName());
     }
     stream.emplace(std::move(part), *this);
   }
@@ -161,11 +158,7 @@ struct SheetReader::State : XmlHandler {
   }
 
   [[noreturn]] void tooLong(const RawCell& cell) const {
-    throw Failure(FailureCode::kCellTextTooLong,
-                  "Cell " + cellReference(lastRow, cell.column) + " of sheet \"" + sheetName +
-                      "\" in " + package->fileName() + " holds a text longer than " +
-                      std::to_string(kMaxCellTextLength) +
-                      " characters, more than a cell can hold; shorten it and try again");
+    failCellTextTooLong(cellName(lastRow, cell.column, sheetName, package->fileName()));
   }
 
   // A relationship may name a part that is no worksheet (the workbook part itself, say), which
@@ -182,7 +175,7 @@ struct SheetReader::State : XmlHandler {
     const char* r = findAttribute(attributes, "r");
     int row = 0;
     if (r != nullptr) {
-      const std::optional<int> parsed = parseRowNumber(r);
+      const std::optional<int> parsed = parseRowDigits(r);
       if (!parsed) {
         malformed("has a row numbered \"" + std::string(r) + "\", which is no row number in 1 to " +
                   std::to_string(kMaxRow));

@@ -14,10 +14,6 @@
 
 namespace quenbrax::xlsx {
 
-// The most text one cached row may hold in all its cells together, so that a hostile row cannot
-// exhaust memory.
-inline constexpr std::size_t kMaxRowTextBytes = 16 * 1024 * 1024;
-
 // One cell as the sheet XML has it, not yet interpreted.
 struct RawCell {
   enum class Type {

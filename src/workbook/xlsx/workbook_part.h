@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/cell_value.h"
+#include "workbook/xlsx/date_system.h"
 #include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {

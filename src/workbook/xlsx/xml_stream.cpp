@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "failure.h"
+#include "workbook/xlsx/reader_failures.h"
 
 namespace quenbrax::xlsx {
 
@@ -55,7 +56,7 @@ const char* findRelationshipId(const char** attributes) {
 }
 
 struct XmlStream::Impl {
-  Impl(ZipPartReader partReader, XmlHandler& xmlHandler)
+  Impl(PartReader partReader, XmlHandler& xmlHandler)
       : part(std::move(partReader)), handler(&xmlHandler) {
     parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
     if (parser == nullptr) {
@@ -138,11 +139,8 @@ struct XmlStream::Impl {
   bool settle(XML_Status status) {
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
     if (status == XML_STATUS_ERROR) {
-      throw Failure(FailureCode::kMalformedWorkbook,
-                    "Part " + part.partName() + " of " + fileName() + " is not well-formed XML (" +
-                        position() + ": " + XML_ErrorString(XML_GetErrorCode(parser)) +
-                        "); the workbook is damaged: open it in a spreadsheet program, save it "
-                        "again and try again");
+      failDamaged("Part " + part.partName() + " of " + fileName() + " is not well-formed XML (" +
+                  position() + ": " + XML_ErrorString(XML_GetErrorCode(parser)) + ")");
     }
     if (status == XML_STATUS_SUSPENDED) return true;
     if (lastChunk) done = true;
@@ -157,7 +155,7 @@ struct XmlStream::Impl {
     return fed - static_cast<std::size_t>(at);
   }
 
-  ZipPartReader part;
+  PartReader part;
   XmlHandler* handler;
   std::size_t fed = 0;                      // bytes given to expat so far
   std::size_t chunkSize = kFirstChunkSize;  // the size of the next chunk
@@ -169,7 +167,7 @@ struct XmlStream::Impl {
   bool done = false;
 };
 
-XmlStream::XmlStream(ZipPartReader part, XmlHandler& handler)
+XmlStream::XmlStream(PartReader part, XmlHandler& handler)
     : impl_(std::make_unique<Impl>(std::move(part), handler)) {}
 XmlStream::XmlStream(XmlStream&&) noexcept = default;
 XmlStream& XmlStream::operator=(XmlStream&&) noexcept = default;

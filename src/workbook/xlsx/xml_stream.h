@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/xlsx/zip_package.h"
+#include "workbook/xlsx/part_source.h"
 
 namespace quenbrax::xlsx {
 
@@ -41,7 +41,7 @@ const char* findRelationshipId(const char** attributes);
 
 class XmlStream {
  public:
-  XmlStream(ZipPartReader part, XmlHandler& handler);
+  XmlStream(PartReader part, XmlHandler& handler);
   XmlStream(XmlStream&&) noexcept;
   XmlStream& operator=(XmlStream&&) noexcept;
   ~XmlStream();

@@ -5,12 +5,16 @@
 #include <utility>
 
 #include "failure.h"
+#include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/part_inflater.h"
+#include "workbook/xlsx/reader_failures.h"
+#include "workbook/xlsx/zip_member.h"
 
 namespace quenbrax::xlsx {
 
 namespace {
 
+// The text libzip gives an error number alone, as zip_open reports them.
 std::string zipErrorText(int code) {
   zip_error_t error;
   zip_error_init_with_code(&error, code);
@@ -19,13 +23,71 @@ std::string zipErrorText(int code) {
   return text;
 }
 
-[[noreturn]] void damagedPart(const std::string& part, const std::string& file,
-                              const std::string& why) {
-  throw Failure(FailureCode::kMalformedWorkbook,
-                "Part " + part + " of " + file + " cannot be read (" + why +
-                    "); the workbook is damaged: open it in a spreadsheet program, save it "
-                    "again and try again");
-}
+// The workbook's bytes as a libzip source: libzip reads the archive through this callback, at the
+// offsets it seeks to. The state lives as long as the zip source and goes with it.
+struct SourceState {
+  std::unique_ptr<ByteSource> bytes;
+  std::uint64_t offset = 0;
+  zip_error_t status{};
+
+  explicit SourceState(std::unique_ptr<ByteSource> source) : bytes(std::move(source)) {
+    zip_error_init(&status);
+  }
+  ~SourceState() { zip_error_fini(&status); }
+
+  static zip_int64_t call(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<SourceState*>(self)->handle(data, length, command);
+  }
+
+  zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        offset = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        // libzip takes a short read for the end of the file, so the source is read until the
+        // length asked for or its end.
+        std::error_code why;
+        const std::size_t got = readFully(*bytes, offset, static_cast<char*>(data),
+                                          static_cast<std::size_t>(length), why);
+        if (why) {
+          zip_error_set(&status, ZIP_ER_READ, why.value());
+          return -1;
+        }
+        offset += got;
+        return static_cast<zip_int64_t>(got);
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = bytes->size();
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&status, data, length);
+      case ZIP_SOURCE_FREE:
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to =
+            zip_source_seek_compute_offset(offset, bytes->size(), data, length, &status);
+        if (to < 0) return -1;
+        offset = static_cast<std::uint64_t>(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(offset);
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+      default:
+        zip_error_set(&status, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
 
 }  // namespace
 
@@ -33,58 +95,11 @@ std::string partKey(std::string_view partName) {
   std::string key;
   key.reserve(partName.size());
   for (char c : partName) {
-    if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    key += c;
+    key += c == '\\' ? '/' : asciiLower(c);
   }
   const std::size_t start = key.find_first_not_of('/');
   return start == std::string::npos ? std::string() : key.substr(start);
 }
-
-// --- ZipPartReader ---
-
-ZipPartReader::ZipPartReader(zip_file* file, std::string partName, std::string fileName)
-    : file_(file), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
-
-ZipPartReader::ZipPartReader(std::unique_ptr<PartSource> source, std::string partName,
-                             std::string fileName)
-    : source_(std::move(source)), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
-
-ZipPartReader::ZipPartReader(ZipPartReader&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)),
-      source_(std::move(other.source_)),
-      partName_(std::move(other.partName_)),
-      fileName_(std::move(other.fileName_)) {}
-
-ZipPartReader& ZipPartReader::operator=(ZipPartReader&& other) noexcept {
-  if (this != &other) {
-    if (file_ != nullptr) zip_fclose(file_);
-    file_ = std::exchange(other.file_, nullptr);
-    source_ = std::move(other.source_);
-    partName_ = std::move(other.partName_);
-    fileName_ = std::move(other.fileName_);
-  }
-  return *this;
-}
-
-ZipPartReader::~ZipPartReader() {
-  // A part is often left before its end (the scan stopped at the wanted row); closing it then
-  // reports nothing worth knowing. Damage is reported by read() as the data is inflated.
-  if (file_ != nullptr) zip_fclose(file_);
-}
-
-std::size_t ZipPartReader::read(char* buffer, std::size_t size) {
-  if (source_ != nullptr) return source_->read(buffer, size);
-  if (file_ == nullptr) {
-    throw Failure(FailureCode::kUnexpected,
-                  "Part " + partName_ + " of " + fileName_ + " was read after it had been closed");
-  }
-  const zip_int64_t got = zip_fread(file_, buffer, size);
-  if (got < 0) damagedPart(partName_, fileName_, zip_file_strerror(file_));
-  return static_cast<std::size_t>(got);
-}
-
-// --- ZipPackage ---
 
 ZipPackage::ZipPackage(zip* archive, std::string fileName)
     : archive_(archive), fileName_(std::move(fileName)) {
@@ -100,23 +115,35 @@ ZipPackage::ZipPackage(zip* archive, std::string fileName)
       const std::string secondName = name;
       zip_discard(archive_);
       archive_ = nullptr;
-      damagedPart(secondName, fileName_,
-                  firstName == secondName
-                      ? std::string("the package holds two members of that name")
-                      : "the package holds two members of that name, " + firstName + " and " +
-                            secondName + ", which part names do not tell apart");
+      failPartUnreadable(secondName, fileName_,
+                         firstName == secondName
+                             ? std::string("the package holds two members of that name")
+                             : "the package holds two members of that name, " + firstName +
+                                   " and " + secondName + ", which part names do not tell apart");
     }
   }
 }
 
-ZipPackage ZipPackage::open(const std::filesystem::path& path) {
-  const std::string fileName = path.string();
-  int code = ZIP_ER_OK;
-  zip* archive = zip_open(fileName.c_str(), ZIP_RDONLY, &code);
+ZipPackage ZipPackage::open(std::unique_ptr<ByteSource> source) {
+  const std::string fileName = source->path().string();
+  zip_error_t error;
+  zip_error_init(&error);
+  auto* state = new SourceState(std::move(source));
+  zip_source_t* zipSource = zip_source_function_create(&SourceState::call, state, &error);
+  if (zipSource == nullptr) {
+    delete state;
+    zip_error_fini(&error);
+    throw Failure(FailureCode::kUnexpected, "Out of memory while opening " + fileName);
+  }
+  zip* archive = zip_open_from_source(zipSource, ZIP_RDONLY, &error);
+  const int code = zip_error_code_zip(&error);
+  const std::string why = zip_error_strerror(&error);
+  zip_error_fini(&error);
   if (archive == nullptr) {
+    zip_source_free(zipSource);  // which frees the state too
     if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_SEEK || code == ZIP_ER_NOENT) {
       throw Failure(FailureCode::kWorkbookNotReadable,
-                    fileName + " cannot be opened for reading (" + zipErrorText(code) +
+                    fileName + " cannot be opened for reading (" + why +
                         "); check that the file exists and that you may read it");
     }
     throw Failure(FailureCode::kNotAWorkbook,
@@ -154,20 +181,20 @@ bool ZipPackage::hasPart(std::string_view partName) const {
   return index_.count(partKey(partName)) != 0;
 }
 
-ZipPartReader ZipPackage::openPart(std::string_view partName) const {
+PartReader ZipPackage::openPart(std::string_view partName) const {
   const std::string name(partName);
   if (archive_ == nullptr) {
     throw Failure(FailureCode::kUnexpected,
                   "Part " + name + " of " + fileName_ + " was read after the workbook was closed");
   }
   const auto found = index_.find(partKey(partName));
-  if (found == index_.end()) damagedPart(name, fileName_, "the part is missing");
+  if (found == index_.end()) failPartUnreadable(name, fileName_, "the part is missing");
   zip_file* file = zip_fopen_index(archive_, found->second, 0);
-  if (file == nullptr) damagedPart(name, fileName_, zip_strerror(archive_));
-  return ZipPartReader(file, name, fileName_);
+  if (file == nullptr) failPartUnreadable(name, fileName_, zip_strerror(archive_));
+  return PartReader(std::make_unique<ZipMember>(file, name, fileName_), name, fileName_);
 }
 
-ZipPartReader ZipPackage::openLargePart(std::string_view partName) const {
+PartReader ZipPackage::openLargePart(std::string_view partName) const {
   const auto found = archive_ == nullptr ? index_.end() : index_.find(partKey(partName));
   zip_stat_t stat;
   zip_stat_init(&stat);
@@ -180,10 +207,10 @@ ZipPartReader ZipPackage::openLargePart(std::string_view partName) const {
   }
   const std::string name(partName);
   zip_file* file = zip_fopen_index(archive_, found->second, ZIP_FL_COMPRESSED);
-  if (file == nullptr) damagedPart(name, fileName_, zip_strerror(archive_));
+  if (file == nullptr) failPartUnreadable(name, fileName_, zip_strerror(archive_));
   const auto method = stat.comp_method == ZIP_CM_STORE ? PartInflater::Method::kStored
                                                        : PartInflater::Method::kDeflated;
-  return ZipPartReader(
+  return PartReader(
       std::make_unique<PartInflater>(file, method, stat.size, static_cast<std::uint32_t>(stat.crc),
                                      name, fileName_),
       name, fileName_);
@@ -192,15 +219,15 @@ ZipPartReader ZipPackage::openLargePart(std::string_view partName) const {
 std::optional<std::string> ZipPackage::readSmallPart(std::string_view partName,
                                                      std::size_t limit) const {
   if (!hasPart(partName)) return std::nullopt;
-  ZipPartReader reader = openPart(partName);
+  PartReader reader = openPart(partName);
   std::string content;
   char buffer[4096];
   for (;;) {
     const std::size_t got = reader.read(buffer, sizeof buffer);
     if (got == 0) break;
     if (content.size() + got > limit) {
-      damagedPart(std::string(partName), fileName_,
-                  "the part is longer than " + std::to_string(limit) + " bytes");
+      failPartUnreadable(std::string(partName), fileName_,
+                         "the part is longer than " + std::to_string(limit) + " bytes");
     }
     content.append(buffer, got);
   }

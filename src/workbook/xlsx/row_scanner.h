@@ -1,0 +1,124 @@
+// The scan that leaves the rows before the wanted one out of a worksheet part, as a pure function
+// of the bytes it is shown: no I/O, no buffer of its own. The parser is to get the part up to and
+// including the start tag of sheetData; then, while the wanted row lies ahead, nothing: the bytes
+// are scanned for row starts (their r attributes read, rows without one counted on from the
+// previous row) and for comments, CDATA sections and processing instructions, which are passed
+// over whole. The first row numbered at or after the wanted one is handed over complete, from its
+// '<' to its end; when no such row is left, the bytes from the end tag of sheetData on.
+//
+// Whatever the scan cannot vouch for goes to the parser instead, from the start of the row it
+// stands in (or the place between rows) to the end of the part: another element between rows, a
+// row nested in a row, sheetData inside a row, an r that is no row number or is out of order, an
+// unknown markup declaration, an encoding that is not ASCII-compatible, a row or token too long to
+// keep, a part that ends early, or a parser that asks for more after the row it was given. The
+// parser then reads on as it would without the scan and reports what it finds. Rows that are
+// passed over are not checked for well-formedness; their numbers are.
+//
+// The caller holds the bytes (RowSkipper is the one that reads them from the part): it shows the
+// scan everything it holds, appends more when asked, and may drop bytes before keepFrom().
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quenbrax::xlsx {
+
+// The longest comment, CDATA section, processing instruction or tag the scan passes over itself;
+// a longer one goes to the parser.
+inline constexpr std::size_t kMaxSkippedTokenBytes = 64 * 1024;
+// The most bytes of one row that are held for the scan, and the most text one row the sheet
+// reader keeps may hold in all its cells together, so that a hostile row cannot exhaust memory.
+inline constexpr std::size_t kMaxRowTextBytes = 16 * 1024 * 1024;
+
+class RowScanner {
+ public:
+  // What the holder of the bytes is to do next.
+  struct Step {
+    enum class Kind {
+      kEmit,         // give the parser held bytes [begin, end), then scan again
+      kMore,         // append more bytes (or say that none follow), then scan again
+      kPassThrough,  // give the parser every held byte from begin on, then the rest of the part
+    };
+    Kind kind = Kind::kMore;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
+  // The 1-based row the parser is to get next: rows numbered below it are passed over. Raising
+  // it after a row has been handed over resumes the scan behind that row.
+  void setTargetRow(int row) { targetRow_ = row; }
+  // The number of the last row passed over without the parser seeing it; 0 when none. The
+  // parser's row count must go on from there.
+  int lastSkippedRow() const { return skippedThrough_; }
+  // True once everything from some point on goes to the parser unchanged.
+  bool passingThrough() const { return mode_ == Mode::kPassThrough; }
+
+  // Scans on through `held`, the bytes held: what the previous call was shown, less what was
+  // dropped in front, with any new bytes appended. `atEnd`: no byte follows them. Never kMore
+  // when atEnd is true; nothing more to do after kPassThrough.
+  Step scan(std::string_view held, bool atEnd);
+  // The first held byte the scan still needs; the holder may drop the bytes before it while
+  // nothing emitted is waiting to go on.
+  std::size_t keepFrom() const { return keepFrom_; }
+  // The holder dropped the first `count` held bytes (at most keepFrom()).
+  void drop(std::size_t count);
+
+ private:
+  enum class Mode {
+    kPrologue,     // before the start tag of sheetData: every byte goes on
+    kBetweenRows,  // inside sheetData, outside any row
+    kSkippingRow,  // inside a row that is passed over
+    kHandingRow,   // inside the wanted row, which is kept until its end and then handed over
+    kPassThrough,  // every byte goes on
+  };
+  enum class Progress { kDone, kMore };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  Progress scanPrologue();
+  Progress scanBetweenRows();
+  Progress scanRow();
+
+  // A comment, CDATA section or processing instruction at pos_ ('<' then '!' or '?'): moves pos_
+  // past it, or asks for more, or gives up.
+  enum class Markup { kPassed, kMore, kUnknown };
+  Markup passMarkup();
+  // passMarkup(), and when the scan cannot vouch for the markup, everything from keepFrom_ on to
+  // the parser: the progress to return, or nothing when the markup was passed over.
+  std::optional<Progress> passMarkupOrHandOver();
+  // The row start tag at pos_, which ends at `tagEnd` and carries the r attribute `r`: decides
+  // what becomes of the row.
+  Progress startRow(std::size_t tagEnd, bool selfClosing, std::optional<std::string_view> r);
+  void endRow(std::size_t end);
+
+  // Everything from `from` on goes to the parser.
+  void passThroughFrom(std::size_t from);
+  void emit(std::size_t begin, std::size_t end);
+  // The next occurrence of kStreamChars[stream] at or after pos_, or end_.
+  std::size_t next(int stream);
+  void forgetOccurrences();
+  std::string_view text(std::size_t from, std::size_t to) const {
+    return std::string_view(data_ + from, to - from);
+  }
+
+  const char* data_ = nullptr;  // the held bytes while scan() runs
+  std::size_t end_ = 0;         // how many bytes are held
+  std::size_t pos_ = 0;         // where the scan stands
+  std::size_t keepFrom_ = 0;    // the start of what must stay held (the row or token under way)
+  std::size_t emitted_ = 0;     // in the prologue: the end of what has gone on
+  std::size_t emitBegin_ = 0, emitEnd_ = 0;  // bytes ready to go on
+  std::size_t passFrom_ = 0;                 // in kPassThrough: the first byte that goes on
+  Mode mode_ = Mode::kPrologue;
+  std::string prefix_;  // "" or "x:": the prefix of sheetData, which rows must share
+  int targetRow_ = 1;
+  int lastRow_ = 0;         // the number of the last row whose start the scan passed
+  int skippedThrough_ = 0;  // the number of the last row passed over whole
+  // Cached occurrences of kStreamChars, valid while >= pos_.
+  std::size_t next_[4] = {kNone, kNone, kNone, kNone};
+  // The markup at markupStart_ has no terminator before markupSearched_ (so that a long one is
+  // not searched again from its start after every read).
+  std::size_t markupStart_ = kNone, markupSearched_ = 0;
+};
+
+}  // namespace quenbrax::xlsx

@@ -1,0 +1,24 @@
+#include "workbook/xlsx/zip_member.h"
+
+#include <zip.h>
+
+#include <utility>
+
+#include "workbook/xlsx/reader_failures.h"
+
+namespace quenbrax::xlsx {
+
+ZipMember::ZipMember(zip_file* file, std::string partName, std::string fileName)
+    : file_(file), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
+
+// A part is often left before its end (the scan stopped at the wanted row); closing it then
+// reports nothing worth knowing. Damage is reported by read() as the data is inflated.
+ZipMember::~ZipMember() { zip_fclose(file_); }
+
+std::size_t ZipMember::read(char* buffer, std::size_t size) {
+  const zip_int64_t got = zip_fread(file_, buffer, size);
+  if (got < 0) failPartUnreadable(partName_, fileName_, zip_file_strerror(file_));
+  return static_cast<std::size_t>(got);
+}
+
+}  // namespace quenbrax::xlsx
