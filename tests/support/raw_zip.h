@@ -35,8 +35,10 @@ class RawZip {
                    std::uint32_t statedCrc);
   // A member stored as it is, with its true size and checksum.
   RawZip& addStored(const std::string& name, const std::string& content);
-  // Writes the archive (no data descriptors) to `path`, replacing it. A member whose stated size
-  // needs more than 32 bits gets a zip64 extra field; the archive itself must stay under 4 GiB.
+  // The archive's bytes (no data descriptors). A member whose stated size needs more than 32 bits
+  // gets a zip64 extra field; the archive itself must stay under 4 GiB.
+  std::string bytes() const;
+  // Writes bytes() to `path`, replacing it.
   void save(const std::filesystem::path& path) const;
 
  private:

@@ -96,7 +96,7 @@ RawZip& RawZip::addStored(const std::string& name, const std::string& content) {
   return *this;
 }
 
-void RawZip::save(const std::filesystem::path& path) const {
+std::string RawZip::bytes() const {
   std::string out;
   std::string directory;
   for (const Member& member : members_) {
@@ -150,7 +150,11 @@ void RawZip::save(const std::filesystem::path& path) const {
   put32(out, statedSizeOf(directory.size()));
   put32(out, directoryOffset);
   put16(out, 0);
+  return out;
+}
 
+void RawZip::save(const std::filesystem::path& path) const {
+  const std::string out = bytes();
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(out.data(), static_cast<std::streamsize>(out.size()));
   file.close();
