@@ -1,5 +1,6 @@
 #include "workbook/xlsx/byte_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -12,7 +13,6 @@ namespace quenbrax::xlsx {
 
 namespace {
 
-bool isLessThanOrQuote(char c) { return c == '<' || c == '"' || c == '\''; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::size_t portableNonSpace(std::string_view bytes) {
@@ -29,10 +29,29 @@ std::size_t memchrLessThan(std::string_view bytes) {
   return found == nullptr ? bytes.size() : static_cast<const char*>(found) - bytes.data();
 }
 
-std::size_t portableLessThanOrQuote(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size() && !isLessThanOrQuote(bytes[i])) ++i;
-  return i;
+MarkupBits portableMarkupBits(std::string_view bytes) {
+  MarkupBits bits;
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 64);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    switch (bytes[i]) {
+      case '<':
+        bits.lessThan |= bit;
+        break;
+      case '>':
+        bits.greaterThan |= bit;
+        break;
+      case '"':
+        bits.doubleQuote |= bit;
+        break;
+      case '\'':
+        bits.singleQuote |= bit;
+        break;
+      default:
+        break;
+    }
+  }
+  return bits;
 }
 
 #if QUENBRAX_SCAN_X86
@@ -60,28 +79,25 @@ std::size_t sse2NonSpace(std::string_view bytes) {
   return i;
 }
 
-// Inside a row a hit is rarely more than a few bytes away: the vector searches look at this many
-// bytes one by one before they load a block.
-constexpr std::size_t kNearBytes = 8;
-
-std::size_t sse2LessThanOrQuote(std::string_view bytes) {
-  const char* data = bytes.data();
-  const std::size_t size = bytes.size();
-  for (std::size_t i = 0; i < kNearBytes; ++i) {
-    if (i == size || isLessThanOrQuote(data[i])) return i;
+// A window shorter than 64 bytes is rare (the end of what is held): the portable loop does it.
+MarkupBits sse2MarkupBits(std::string_view bytes) {
+  if (bytes.size() < 64) return portableMarkupBits(bytes);
+  MarkupBits bits;
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), dq = _mm_set1_epi8('"'),
+                sq = _mm_set1_epi8('\'');
+  for (int block = 0; block < 4; ++block) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16 * block));
+    const auto at = [&](__m128i c) {
+      return static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, c))))
+             << (16 * block);
+    };
+    bits.lessThan |= at(lt);
+    bits.greaterThan |= at(gt);
+    bits.doubleQuote |= at(dq);
+    bits.singleQuote |= at(sq);
   }
-  const __m128i lt = _mm_set1_epi8('<'), dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\'');
-  std::size_t i = kNearBytes;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i hits =
-        _mm_or_si128(_mm_cmpeq_epi8(block, lt),
-                     _mm_or_si128(_mm_cmpeq_epi8(block, dq), _mm_cmpeq_epi8(block, sq)));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  while (i < size && !isLessThanOrQuote(data[i])) ++i;
-  return i;
+  return bits;
 }
 
 __attribute__((target("avx2"))) __m256i avx2Spaces(__m256i block) {
@@ -115,31 +131,27 @@ __attribute__((target("avx2"))) std::size_t avx2NonSpace(std::string_view bytes)
   return i + sse2NonSpace(bytes.substr(i));
 }
 
-__attribute__((target("avx2"))) std::size_t avx2LessThanOrQuote(std::string_view bytes) {
-  const char* data = bytes.data();
-  const std::size_t size = bytes.size();
-  for (std::size_t i = 0; i < kNearBytes; ++i) {
-    if (i == size || isLessThanOrQuote(data[i])) return i;
-  }
-  const __m256i lt = _mm256_set1_epi8('<'), dq = _mm256_set1_epi8('"'), sq = _mm256_set1_epi8('\'');
-  std::size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const __m256i hits = _mm256_or_si256(
-        _mm256_cmpeq_epi8(block, lt),
-        _mm256_or_si256(_mm256_cmpeq_epi8(block, dq), _mm256_cmpeq_epi8(block, sq)));
-    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  return i + sse2LessThanOrQuote(bytes.substr(i));
+// The bytes of the 64 in `a` and `b` that equal `c`, as bits.
+__attribute__((target("avx2"))) std::uint64_t avx2Equal(__m256i a, __m256i b, char c) {
+  const __m256i v = _mm256_set1_epi8(c);
+  const auto low = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, v)));
+  const auto high = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, v)));
+  return static_cast<std::uint64_t>(high) << 32 | low;
 }
+
+__attribute__((target("avx2"))) MarkupBits avx2MarkupBits(std::string_view bytes) {
+  if (bytes.size() < 64) return portableMarkupBits(bytes);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data()));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data() + 32));
+  return {avx2Equal(a, b, '<'), avx2Equal(a, b, '>'), avx2Equal(a, b, '"'), avx2Equal(a, b, '\'')};
+}
+
 #endif
 
-constexpr ByteScanner kPortable{"portable", portableNonSpace, memchrLessThan,
-                                portableLessThanOrQuote};
+constexpr ByteScanner kPortable{"portable", portableNonSpace, memchrLessThan, portableMarkupBits};
 #if QUENBRAX_SCAN_X86
-constexpr ByteScanner kSse2{"sse2", sse2NonSpace, memchrLessThan, sse2LessThanOrQuote};
-constexpr ByteScanner kAvx2{"avx2", avx2NonSpace, memchrLessThan, avx2LessThanOrQuote};
+constexpr ByteScanner kSse2{"sse2", sse2NonSpace, memchrLessThan, sse2MarkupBits};
+constexpr ByteScanner kAvx2{"avx2", avx2NonSpace, memchrLessThan, avx2MarkupBits};
 #endif
 
 struct Scanners {
@@ -176,9 +188,9 @@ std::size_t findLessThan(std::string_view bytes) {
   return search(bytes);
 }
 
-std::size_t findLessThanOrQuote(std::string_view bytes) {
-  static const auto search = byteScanners().front().lessThanOrQuote;
-  return search(bytes);
+MarkupBits markupBits(std::string_view bytes) {
+  static const auto bits = byteScanners().front().markupBits;
+  return bits(bytes);
 }
 
 }  // namespace quenbrax::xlsx

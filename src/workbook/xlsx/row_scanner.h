@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/xlsx/byte_scan.h"
+
 namespace quenbrax::xlsx {
 
 // The longest comment, CDATA section, processing instruction or tag the scan passes over itself;
@@ -95,9 +97,15 @@ class RowScanner {
   // Everything from `from` on goes to the parser.
   void passThroughFrom(std::size_t from);
   void emit(std::size_t begin, std::size_t end);
-  // The next occurrence of kStreamChars[stream] at or after pos_, or end_.
-  std::size_t next(int stream);
-  void forgetOccurrences();
+  // The markup bits of up to 64 held bytes from `at` on become the window the scan looks through.
+  void loadWindow(std::size_t at);
+  // The next '<' at or after `from`, or end_.
+  std::size_t nextLessThan(std::size_t from);
+  // One past the '>' that ends the tag whose '<' is at `lt`, quoted attribute values passed over
+  // whole; kNone when a '<' stands in the tag, in a value or not (the parser is to judge it);
+  // end_ when the held bytes end first.
+  std::size_t tagEnd(std::size_t lt);
+  void forgetWindow() { windowStart_ = windowEnd_ = 0; }
   std::string_view text(std::size_t from, std::size_t to) const {
     return std::string_view(data_ + from, to - from);
   }
@@ -114,8 +122,9 @@ class RowScanner {
   int targetRow_ = 1;
   int lastRow_ = 0;         // the number of the last row whose start the scan passed
   int skippedThrough_ = 0;  // the number of the last row passed over whole
-  // Cached occurrences of kStreamChars, valid while >= pos_.
-  std::size_t next_[4] = {kNone, kNone, kNone, kNone};
+  // Inside rows: the markup bits of held bytes [windowStart_, windowEnd_), at most 64 of them.
+  std::size_t windowStart_ = 0, windowEnd_ = 0;
+  MarkupBits window_;
   // The markup at markupStart_ has no terminator before markupSearched_ (so that a long one is
   // not searched again from its start after every read).
   std::size_t markupStart_ = kNone, markupSearched_ = 0;
