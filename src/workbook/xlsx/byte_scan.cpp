@@ -47,6 +47,12 @@ MarkupBits portableMarkupBits(std::string_view bytes) {
       case '\'':
         bits.singleQuote |= bit;
         break;
+      case '!':
+      case '?':
+      case 'w':
+      case 'D':
+        bits.closer |= bit;
+        break;
       default:
         break;
     }
@@ -96,6 +102,7 @@ MarkupBits sse2MarkupBits(std::string_view bytes) {
     bits.greaterThan |= at(gt);
     bits.doubleQuote |= at(dq);
     bits.singleQuote |= at(sq);
+    for (const char c : {'!', '?', 'w', 'D'}) bits.closer |= at(_mm_set1_epi8(c));
   }
   return bits;
 }
@@ -143,7 +150,9 @@ __attribute__((target("avx2"))) MarkupBits avx2MarkupBits(std::string_view bytes
   if (bytes.size() < 64) return portableMarkupBits(bytes);
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data()));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data() + 32));
-  return {avx2Equal(a, b, '<'), avx2Equal(a, b, '>'), avx2Equal(a, b, '"'), avx2Equal(a, b, '\'')};
+  return {
+      avx2Equal(a, b, '<'), avx2Equal(a, b, '>'), avx2Equal(a, b, '"'), avx2Equal(a, b, '\''),
+      avx2Equal(a, b, '!') | avx2Equal(a, b, '?') | avx2Equal(a, b, 'w') | avx2Equal(a, b, 'D')};
 }
 
 #endif

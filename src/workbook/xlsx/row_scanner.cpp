@@ -442,10 +442,52 @@ void RowScanner::endRow(std::size_t end) {
   pos_ = keepFrom_ = end;
 }
 
+void RowScanner::passPlainTags() {
+  while (pos_ < end_) {
+    if (pos_ < windowStart_ || pos_ >= windowEnd_) loadWindow(pos_);
+    // Held in locals, so that the loop keeps them in registers.
+    const MarkupBits bits = window_;
+    const std::size_t start = windowStart_;
+    const std::size_t length = windowEnd_ - start;
+    std::size_t at = pos_ - start;
+    for (;;) {
+      const std::uint64_t opens = bits.lessThan & ~below(at);
+      if (opens == 0) {
+        pos_ = start + length;  // text to the window's end
+        break;
+      }
+      const auto lt = static_cast<unsigned>(std::countr_zero(opens));
+      // Every bit above lt (lt is at most 63, so the shift is defined).
+      const std::uint64_t above = ~std::uint64_t{1} << lt;
+      const std::uint64_t closes = bits.greaterThan & above;
+      if (closes == 0) {
+        // The tag goes on past the window: look again from its '<', unless the window already
+        // starts there (a long tag) or ends with the held bytes.
+        pos_ = start + lt;
+        if (lt == 0 || length < 64) return;
+        loadWindow(pos_);
+        break;
+      }
+      const std::uint64_t inside = above & (closes ^ (closes - 1)) >> 1;  // below the first '>'
+      const std::uint64_t doubles = bits.doubleQuote & inside, singles = bits.singleQuote & inside;
+      // One kind of quote, paired: then the '>' stands in no value.
+      const bool paired = (singles == 0 && __builtin_parityll(doubles) == 0) ||
+                          (doubles == 0 && __builtin_parityll(singles) == 0);
+      if (((bits.lessThan | bits.closer) & inside) != 0 || !paired) {
+        pos_ = start + lt;  // for scanRow to read
+        return;
+      }
+      at = static_cast<std::size_t>(std::countr_zero(closes)) + 1;
+    }
+  }
+}
+
 RowScanner::Progress RowScanner::scanRow() {
   // Tag by tag: the text between tags holds no '<', and each tag is passed over to its '>' with
-  // its quoted values, so that no '<' or '>' inside a value is taken for markup.
+  // its quoted values, so that no '<' or '>' inside a value is taken for markup. Most tags are
+  // passed over by passPlainTags; the rest are read here.
   for (;;) {
+    passPlainTags();
     const std::size_t lt = nextLessThan(pos_);
     if (lt == end_) {
       pos_ = end_;
