@@ -200,6 +200,16 @@ std::uint64_t below(std::size_t n) {
   return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
+// Bit i of the result is the parity of the bits 0 to i of `x`.
+std::uint64_t prefixParity(std::uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  return x ^ (x << 32);
+}
+
 }  // namespace
 
 std::size_t RowScanner::nextLessThan(std::size_t from) {
@@ -450,6 +460,37 @@ void RowScanner::passPlainTags() {
     const std::size_t start = windowStart_;
     const std::size_t length = windowEnd_ - start;
     std::size_t at = pos_ - start;
+    // The whole window at once, when its tags are the plain kind: from `at` (between tags) its
+    // '<' and '>' alternate, so that each tag ends at the first '>' after its '<'; the tags hold
+    // double quotes only, an even number each, and no byte that needs a closer look. A tag left
+    // open at the window's end is looked at again from its '<'.
+    {
+      const std::uint64_t valid = ~below(at) & below(length);
+      const std::uint64_t events = (bits.lessThan | bits.greaterThan) & valid;
+      std::uint64_t segment = valid;
+      std::size_t next = length;  // where the scan goes on after the segment
+      if (events != 0) {
+        const auto last = static_cast<std::size_t>(63 - std::countl_zero(events));
+        if ((bits.lessThan >> last & 1) != 0) {
+          segment &= below(last);
+          next = last;
+        }
+      }
+      const std::uint64_t opens = bits.lessThan & segment, closes = bits.greaterThan & segment;
+      const std::uint64_t inTags = prefixParity(events & segment) & segment;  // '<' up to '>'
+      const std::uint64_t quoteParity = prefixParity(bits.doubleQuote & inTags);
+      // An even number of '<' and '>' in all: the segment ends between tags.
+      if ((opens & ~inTags) == 0 && (closes & inTags) == 0 && (quoteParity & closes) == 0 &&
+          std::popcount(events & segment) % 2 == 0 &&
+          ((bits.singleQuote | bits.closer) & inTags) == 0 && (next > at || next == length)) {
+        pos_ = start + next;
+        if (next == length) continue;           // on to the next window
+        if (next == 0 && length == 64) return;  // a tag as long as the window: scanRow reads it
+        if (length < 64) return;                // a tag that goes on past the held bytes
+        loadWindow(pos_);
+        continue;
+      }
+    }
     for (;;) {
       const std::uint64_t opens = bits.lessThan & ~below(at);
       if (opens == 0) {
