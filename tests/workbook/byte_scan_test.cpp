@@ -30,7 +30,7 @@ constexpr std::string_view kSpaces = " \t\r\n";
 
 // Bytes that are none of '<', '"' and '\'', though near them: each differs from one of them in
 // a single bit, or is a blank or a byte with the high bit set.
-constexpr std::string_view kNearMarkup = "=>;4\xbc#\xa2&\xa7 \t\x01vWdE";
+constexpr std::string_view kNearMarkup = "=>;4\xbc#\xa2&\xa7 \t\x01vWHgD";
 // Bytes that are no XML white space, though near it: a single bit away from one, the other
 // control characters of the kind, a byte with the high bit set.
 constexpr std::string_view kNearSpace = "!\x08\x0b\x0c\x0e\x8a\x89\x8d\xa0-*";
@@ -112,7 +112,7 @@ MarkupBits referenceBits(std::string_view bytes) {
     if (bytes[i] == '>') bits.greaterThan |= bit;
     if (bytes[i] == '"') bits.doubleQuote |= bit;
     if (bytes[i] == '\'') bits.singleQuote |= bit;
-    if (std::string_view("!?wD").find(bytes[i]) != std::string_view::npos) bits.closer |= bit;
+    if (std::string_view("!?wh").find(bytes[i]) != std::string_view::npos) bits.closer |= bit;
   }
   return bits;
 }
@@ -121,7 +121,7 @@ TEST(ByteScanTest, MarkupBitsMarkEachOfTheirBytesWhereverItStands) {
   // Each of the bytes at every place of windows of every length up to 100 (only the first
   // 64 bytes count), among near misses, with a second one of them further on.
   for (const ByteScanner& scanner : byteScanners()) {
-    for (const char placed : std::string_view("<>\"'!?wD")) {
+    for (const char placed : std::string_view("<>\"'!?wh")) {
       for (const std::size_t offset : {0, 1, 15, 31, 33}) {
         for (std::size_t length = 0; length <= 100; ++length) {
           for (std::size_t at = 0; at <= length; ++at) {

@@ -50,7 +50,7 @@ MarkupBits portableMarkupBits(std::string_view bytes) {
       case '!':
       case '?':
       case 'w':
-      case 'D':
+      case 'h':
         bits.closer |= bit;
         break;
       default:
@@ -102,7 +102,7 @@ MarkupBits sse2MarkupBits(std::string_view bytes) {
     bits.greaterThan |= at(gt);
     bits.doubleQuote |= at(dq);
     bits.singleQuote |= at(sq);
-    for (const char c : {'!', '?', 'w', 'D'}) bits.closer |= at(_mm_set1_epi8(c));
+    for (const char c : {'!', '?', 'w', 'h'}) bits.closer |= at(_mm_set1_epi8(c));
   }
   return bits;
 }
@@ -152,7 +152,7 @@ __attribute__((target("avx2"))) MarkupBits avx2MarkupBits(std::string_view bytes
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data() + 32));
   return {
       avx2Equal(a, b, '<'), avx2Equal(a, b, '>'), avx2Equal(a, b, '"'), avx2Equal(a, b, '\''),
-      avx2Equal(a, b, '!') | avx2Equal(a, b, '?') | avx2Equal(a, b, 'w') | avx2Equal(a, b, 'D')};
+      avx2Equal(a, b, '!') | avx2Equal(a, b, '?') | avx2Equal(a, b, 'w') | avx2Equal(a, b, 'h')};
 }
 
 #endif

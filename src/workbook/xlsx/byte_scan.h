@@ -24,8 +24,8 @@ std::size_t findLessThan(std::string_view bytes);
 
 // Where '<', '>', '"' and '\'' stand among up to 64 bytes: bit i is set when byte i is that one.
 // `closer` marks the bytes that make a tag worth a closer look in a row: '!' and '?' (after '<',
-// a comment, CDATA section or processing instruction), 'w' (ending "row") and 'D' (in
-// "sheetData").
+// a comment, CDATA section or processing instruction), 'w' (ending "row") and 'h' (in
+// "sheetData"): bytes that cell tags seldom hold (unlike 'D', a column letter).
 struct MarkupBits {
   std::uint64_t lessThan = 0, greaterThan = 0, doubleQuote = 0, singleQuote = 0, closer = 0;
 };

@@ -3,16 +3,19 @@
 // including the start tag of sheetData; then, while the wanted row lies ahead, nothing: the bytes
 // are scanned for row starts (their r attributes read, rows without one counted on from the
 // previous row) and for comments, CDATA sections and processing instructions, which are passed
-// over whole. The first row numbered at or after the wanted one is handed over complete, from its
-// '<' to its end; when no such row is left, the bytes from the end tag of sheetData on.
+// over whole. Inside a row the scan goes from tag to tag, each tag to the '>' that ends it with
+// its quoted attribute values, so that markup written inside a value is never taken for a row's
+// end or start. The first row numbered at or after the wanted one is handed over complete, from
+// its '<' to its end; when no such row is left, the bytes from the end tag of sheetData on.
 //
 // Whatever the scan cannot vouch for goes to the parser instead, from the start of the row it
 // stands in (or the place between rows) to the end of the part: another element between rows, a
-// row nested in a row, sheetData inside a row, an r that is no row number or is out of order, an
+// row nested in a row, sheetData inside a row, an r that is no row number or is out of order, a
+// '<' inside a tag or one of its attribute values (which would let a row forge a later one), an
 // unknown markup declaration, an encoding that is not ASCII-compatible, a row or token too long to
 // keep, a part that ends early, or a parser that asks for more after the row it was given. The
 // parser then reads on as it would without the scan and reports what it finds. Rows that are
-// passed over are not checked for well-formedness; their numbers are.
+// passed over are not checked for well-formedness otherwise; their numbers are.
 //
 // The caller holds the bytes (RowSkipper is the one that reads them from the part): it shows the
 // scan everything it holds, appends more when asked, and may drop bytes before keepFrom().
