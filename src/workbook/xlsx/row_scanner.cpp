@@ -463,63 +463,32 @@ void RowScanner::passPlainTags() {
     // The whole window at once, when its tags are the plain kind: from `at` (between tags) its
     // '<' and '>' alternate, so that each tag ends at the first '>' after its '<'; the tags hold
     // double quotes only, an even number each, and no byte that needs a closer look. A tag left
-    // open at the window's end is looked at again from its '<'.
-    {
-      const std::uint64_t valid = ~below(at) & below(length);
-      const std::uint64_t events = (bits.lessThan | bits.greaterThan) & valid;
-      std::uint64_t segment = valid;
-      std::size_t next = length;  // where the scan goes on after the segment
-      if (events != 0) {
-        const auto last = static_cast<std::size_t>(63 - std::countl_zero(events));
-        if ((bits.lessThan >> last & 1) != 0) {
-          segment &= below(last);
-          next = last;
-        }
-      }
-      const std::uint64_t opens = bits.lessThan & segment, closes = bits.greaterThan & segment;
-      const std::uint64_t inTags = prefixParity(events & segment) & segment;  // '<' up to '>'
-      const std::uint64_t quoteParity = prefixParity(bits.doubleQuote & inTags);
-      // An even number of '<' and '>' in all: the segment ends between tags.
-      if ((opens & ~inTags) == 0 && (closes & inTags) == 0 && (quoteParity & closes) == 0 &&
-          std::popcount(events & segment) % 2 == 0 &&
-          ((bits.singleQuote | bits.closer) & inTags) == 0 && (next > at || next == length)) {
-        pos_ = start + next;
-        if (next == length) continue;           // on to the next window
-        if (next == 0 && length == 64) return;  // a tag as long as the window: scanRow reads it
-        if (length < 64) return;                // a tag that goes on past the held bytes
-        loadWindow(pos_);
-        continue;
+    // open at the window's end is looked at again from its '<'. Any other window is left to
+    // scanRow, one tag at a time.
+    const std::uint64_t valid = ~below(at) & below(length);
+    const std::uint64_t events = (bits.lessThan | bits.greaterThan) & valid;
+    std::uint64_t segment = valid;
+    std::size_t next = length;  // where the scan goes on after the segment
+    if (events != 0) {
+      const auto last = static_cast<std::size_t>(63 - std::countl_zero(events));
+      if ((bits.lessThan >> last & 1) != 0) {
+        segment &= below(last);
+        next = last;
       }
     }
-    for (;;) {
-      const std::uint64_t opens = bits.lessThan & ~below(at);
-      if (opens == 0) {
-        pos_ = start + length;  // text to the window's end
-        break;
-      }
-      const auto lt = static_cast<unsigned>(std::countr_zero(opens));
-      // Every bit above lt (lt is at most 63, so the shift is defined).
-      const std::uint64_t above = ~std::uint64_t{1} << lt;
-      const std::uint64_t closes = bits.greaterThan & above;
-      if (closes == 0) {
-        // The tag goes on past the window: look again from its '<', unless the window already
-        // starts there (a long tag) or ends with the held bytes.
-        pos_ = start + lt;
-        if (lt == 0 || length < 64) return;
-        loadWindow(pos_);
-        break;
-      }
-      const std::uint64_t inside = above & (closes ^ (closes - 1)) >> 1;  // below the first '>'
-      const std::uint64_t doubles = bits.doubleQuote & inside, singles = bits.singleQuote & inside;
-      // One kind of quote, paired: then the '>' stands in no value.
-      const bool paired = (singles == 0 && __builtin_parityll(doubles) == 0) ||
-                          (doubles == 0 && __builtin_parityll(singles) == 0);
-      if (((bits.lessThan | bits.closer) & inside) != 0 || !paired) {
-        pos_ = start + lt;  // for scanRow to read
-        return;
-      }
-      at = static_cast<std::size_t>(std::countr_zero(closes)) + 1;
-    }
+    const std::uint64_t opens = bits.lessThan & segment, closes = bits.greaterThan & segment;
+    const std::uint64_t inTags = prefixParity(events & segment) & segment;  // '<' up to '>'
+    const std::uint64_t quoteParity = prefixParity(bits.doubleQuote & inTags);
+    const bool plain = (opens & ~inTags) == 0 && (closes & inTags) == 0 &&
+                       std::popcount(events & segment) % 2 == 0 &&  // it ends between tags
+                       (quoteParity & closes) == 0 &&
+                       ((bits.singleQuote | bits.closer) & inTags) == 0;
+    if (!plain || (next == at && next < length)) return;
+    pos_ = start + next;
+    if (next == length) continue;           // on to the next window
+    if (next == 0 && length == 64) return;  // a tag as long as the window: scanRow reads it
+    if (length < 64) return;                // a tag that goes on past the held bytes
+    loadWindow(pos_);
   }
 }
 

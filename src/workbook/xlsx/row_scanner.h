@@ -102,10 +102,10 @@ class RowScanner {
   void emit(std::size_t begin, std::size_t end);
   // The markup bits of up to 64 held bytes from `at` on become the window the scan looks through.
   void loadWindow(std::size_t at);
-  // Moves pos_ (in a row, between tags) past the tags that need no closer look: those that end at
-  // the first '>' after their '<' with no '<' and no unpaired quote between, and hold none of the
-  // bytes that MarkupBits::closer marks, within one window. Stops at the '<' of any other tag, or
-  // at the end of the held bytes.
+  // Moves pos_ (in a row, between tags) on, a window of 64 bytes at a time, past the tags that
+  // need no closer look: those that end at the first '>' after their '<', hold double quotes
+  // only, paired, and none of the bytes that MarkupBits::closer marks. Stops at the first window
+  // that holds any other tag, or at the end of the held bytes.
   void passPlainTags();
   // The next '<' at or after `from`, or end_.
   std::size_t nextLessThan(std::size_t from);
