@@ -1,13 +1,18 @@
 #include "bench_workbooks.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace quenbrax::bench {
 
@@ -188,6 +193,128 @@ void check(lxw_error error, const char* what) {
   }
 }
 
+constexpr const char* kSheetEntry = "xl/worksheets/sheet1.xml";  // where libxlsxwriter puts it
+
+// The sheet XML with `blanks` blanks after every row's end tag that another row follows, handed
+// to libzip piece by piece as it compresses the entry.
+class PaddedSheet {
+ public:
+  PaddedSheet(std::string xml, std::uint64_t blanks) : xml_(std::move(xml)), blanks_(blanks) {
+    const std::string_view rowEnd = "</row>";
+    for (std::size_t at = xml_.find(rowEnd); at != std::string::npos; at = xml_.find(rowEnd, at)) {
+      at += rowEnd.size();
+      if (xml_.compare(at, 4, "<row") == 0) cuts_.push_back(at);
+    }
+  }
+
+  std::uint64_t size() const { return xml_.size() + blanks_ * cuts_.size(); }
+
+  static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    return static_cast<PaddedSheet*>(self)->command(static_cast<char*>(data), length, cmd);
+  }
+
+ private:
+  zip_int64_t command(char* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        cut_ = 0;
+        xmlAt_ = 0;
+        blanksLeft_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ:
+        return static_cast<zip_int64_t>(read(data, length));
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* stat = reinterpret_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = size();
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  std::size_t read(char* data, std::size_t length) {
+    std::size_t given = 0;
+    while (given < length) {
+      if (blanksLeft_ > 0) {
+        const std::size_t n = std::min<std::uint64_t>(blanksLeft_, length - given);
+        std::memset(data + given, ' ', n);
+        given += n;
+        blanksLeft_ -= n;
+        continue;
+      }
+      const std::size_t end = cut_ < cuts_.size() ? cuts_[cut_] : xml_.size();
+      if (xmlAt_ == end) {
+        if (cut_ == cuts_.size()) break;  // the end of the sheet
+        ++cut_;
+        blanksLeft_ = blanks_;
+        continue;
+      }
+      const std::size_t n = std::min(end - xmlAt_, length - given);
+      std::memcpy(data + given, xml_.data() + xmlAt_, n);
+      given += n;
+      xmlAt_ += n;
+    }
+    return given;
+  }
+
+  std::string xml_;
+  std::uint64_t blanks_;
+  std::vector<std::size_t> cuts_;  // where blanks go: just after a row that another row follows
+  std::size_t cut_ = 0, xmlAt_ = 0;
+  std::uint64_t blanksLeft_ = 0;
+  zip_error_t error_{};
+};
+
+std::runtime_error zipFailure(const std::string& what, zip_t* archive) {
+  return std::runtime_error("libzip: " + what + ": " + zip_error_strerror(zip_get_error(archive)));
+}
+
+// Replaces the sheet of the package at `path` by its padded form.
+void padSheetRows(const std::filesystem::path& path, std::uint64_t blanks) {
+  std::unique_ptr<PaddedSheet> padded;  // outlives the archive, which reads it until closed
+  int openError = 0;
+  zip_t* archive = zip_open(path.string().c_str(), 0, &openError);
+  if (archive == nullptr) throw std::runtime_error("libzip cannot open " + path.string());
+  std::unique_ptr<zip_t, decltype(&zip_discard)> guard(archive, &zip_discard);
+  const zip_int64_t index = zip_name_locate(archive, kSheetEntry, 0);
+  if (index < 0) throw zipFailure(std::string("no ") + kSheetEntry, archive);
+  std::string xml;
+  {
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
+        zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0), &zip_fclose);
+    if (!file) throw zipFailure("cannot read the sheet", archive);
+    char buffer[65536];
+    zip_int64_t got;
+    while ((got = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {
+      xml.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (got < 0) throw zipFailure("cannot read the sheet", archive);
+  }
+  padded = std::make_unique<PaddedSheet>(std::move(xml), blanks);
+  zip_source_t* source = zip_source_function(archive, &PaddedSheet::callback, padded.get());
+  if (source == nullptr) throw zipFailure("cannot make a source", archive);
+  if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+    zip_source_free(source);
+    throw zipFailure("cannot replace the sheet", archive);
+  }
+  if (zip_close(archive) != 0) throw zipFailure("cannot write " + path.string(), archive);
+  guard.release();
+}
+
 }  // namespace
 
 std::span<const BenchWorkbookShape> benchWorkbooks() {
@@ -200,6 +327,9 @@ std::span<const BenchWorkbookShape> benchWorkbooks() {
       // 100,000 rows with a distinct name and a distinct identifier each: 200,000 distinct strings
       // in the shared-strings table, besides the titles and the repeated texts.
       {"analize_100k_sst.xlsx", 100000, true},
+      // 16 analyses with 64 MiB of blanks before each: 1 GiB of padding in a file of about 1 MB;
+      // row 12 lies behind 704 MiB of it.
+      {"analize_padded.xlsx", 16, false, std::uint64_t{64} << 20},
   };
   return kWorkbooks;
 }
@@ -268,6 +398,14 @@ void writeBenchWorkbook(const BenchWorkbookShape& shape, const std::filesystem::
   if (closed != LXW_NO_ERROR) {
     std::filesystem::remove(partial, ignored);
     check(closed, "save");
+  }
+  if (shape.blanksBetweenRows > 0) {
+    try {
+      padSheetRows(partial, shape.blanksBetweenRows);
+    } catch (...) {
+      std::filesystem::remove(partial, ignored);
+      throw;
+    }
   }
   std::filesystem::rename(partial, path);
 }

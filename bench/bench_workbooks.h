@@ -5,6 +5,7 @@
 // workbook without generating the rest. The caller owns the paths; nothing here keeps state.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -21,6 +22,9 @@ struct BenchWorkbookShape {
   // true: libxlsxwriter's normal mode, whose texts go to the shared-strings table (names and
   // identifiers distinct per row); false: constant-memory mode, whose texts are inline strings.
   bool sharedStrings;
+  // Blanks written between each row's end tag and the next row (0 for none): a sheet that is
+  // mostly padding, which the reader must pass over at about the cost of inflating it.
+  std::uint64_t blanksBetweenRows = 0;
 
   int lastRow() const { return dataRows + 1; }  // 1-based sheet row of the last analysis
 };
@@ -35,8 +39,8 @@ CellValue benchCell(const BenchWorkbookShape& shape, int row, int column);
 
 // Writes the workbook for `shape` at `path` (its only sheet is "analize"), through a temporary
 // name in the same folder that is renamed when the file is complete, so an interrupted run leaves
-// no workbook that looks finished. Throws std::runtime_error when libxlsxwriter or the file
-// system fails.
+// no workbook that looks finished. A padded sheet is streamed into the package, never held.
+// Throws std::runtime_error when libxlsxwriter, libzip or the file system fails.
 void writeBenchWorkbook(const BenchWorkbookShape& shape, const std::filesystem::path& path);
 
 }  // namespace quenbrax::bench

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ using testing::TempDir;
 
 const BenchWorkbookShape kInline = benchWorkbooks().front();  // the 1,000-row reference workbook
 const BenchWorkbookShape kShared{"analize_1k_sst.xlsx", 1000, true};
+// The padded benchmark sheet's shape with less padding: 5000 blanks between rows.
+const BenchWorkbookShape kPadded{"analize_padded_small.xlsx", 16, false, 5000};
 
 class CollectingSink : public LineSink {
  public:
@@ -54,6 +57,7 @@ class BenchWorkbookTest : public ::testing::Test {
     folder_ = new TempDir();
     writeBenchWorkbook(kInline, *folder_ / kInline.fileName);
     writeBenchWorkbook(kShared, *folder_ / kShared.fileName);
+    writeBenchWorkbook(kPadded, *folder_ / kPadded.fileName);
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -113,12 +117,29 @@ TEST_F(BenchWorkbookTest, WritersModeDecidesWhereTheTextsGo) {
   EXPECT_GE(std::stoi(strings.substr(at + 13)), 2 * kShared.dataRows);
 }
 
+TEST_F(BenchWorkbookTest, PaddedSheetHasTheBlanksBetweenEveryTwoRowsAndNowhereElse) {
+  const std::string padded = entryText(pathOf(kPadded), "xl/worksheets/sheet1.xml");
+  const std::string blanks(kPadded.blanksBetweenRows, ' ');
+  std::string unpadded = padded;
+  std::size_t gaps = 0;
+  for (std::size_t at; (at = unpadded.find("</row>" + blanks + "<row")) != std::string::npos;) {
+    unpadded.erase(at + 6, blanks.size());
+    ++gaps;
+  }
+  EXPECT_EQ(gaps, 16u);  // rows 1 to 17
+  EXPECT_EQ(unpadded.find("  "), std::string::npos);
+  const BenchWorkbookShape plain{kPadded.fileName, kPadded.dataRows, false};
+  const auto plainPath = *folder_ / "plain.xlsx";
+  writeBenchWorkbook(plain, plainPath);
+  EXPECT_EQ(unpadded, entryText(plainPath, "xl/worksheets/sheet1.xml"));
+}
+
 TEST_F(BenchWorkbookTest, ReaderGivesTheModelsCellsAcrossTheSheet) {
   // Rows read in order and out of order (the last row, then row 12 again), on both variants.
-  const int lastRow = kInline.lastRow();
-  const std::vector<int> rows = {1, 2, 12, 500, lastRow, 12, lastRow + 1};
-  for (const BenchWorkbookShape* shape : {&kInline, &kShared}) {
+  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded}) {
     SCOPED_TRACE(shape->fileName);
+    const int lastRow = shape->lastRow();
+    const std::vector<int> rows = {1, 2, 12, std::min(500, lastRow - 1), lastRow, 12, lastRow + 1};
     auto workbook = AnalysisWorkbook::open(pathOf(*shape));
     for (const int row : rows) {
       for (int column = 1; column <= kBenchColumns + 1; ++column) {
@@ -131,7 +152,7 @@ TEST_F(BenchWorkbookTest, ReaderGivesTheModelsCellsAcrossTheSheet) {
 }
 
 TEST_F(BenchWorkbookTest, Row12ConvertsToTheLinesOfItsFilledMappedCells) {
-  for (const BenchWorkbookShape* shape : {&kInline, &kShared}) {
+  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded}) {
     SCOPED_TRACE(shape->fileName);
     auto workbook = AnalysisWorkbook::open(pathOf(*shape));
     CollectingSink sink;

@@ -1,7 +1,8 @@
 // Measures, in one run, what converting one row, and the list of all rows, costs on each
-// benchmark workbook and sets it beside the physical limit: inflating the sheet part with zlib.
-// Prints a table of medians and ratios and the peak resident memory of the real quenbrax-convert
-// program. Asserts nothing about time; the figures are for people to read.
+// benchmark workbook and sets it beside the physical limits: inflating the sheet part with zlib,
+// and with ISA-L where the build has it. Prints a table of medians and ratios and the peak
+// resident memory of the real quenbrax-convert program. Asserts nothing about time; the figures
+// are for people to read.
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quenbrax::bench::BenchWorkbookShape;
+using quenbrax::xlsx::RawInflater;
 
 constexpr const char* kSheetEntry = "xl/worksheets/sheet1.xml";  // where libxlsxwriter puts it
 constexpr const char* kSharedStringsEntry = "xl/sharedStrings.xml";
@@ -64,6 +66,7 @@ struct Row {
   const BenchWorkbookShape* shape = nullptr;
   double sizeMB = 0;
   std::optional<double> earlyMs, lastMs, allMs, inflateEarlyMs, inflateSheetMs, inflateStringsMs;
+  std::optional<double> isalSheetMs;  // the sheet inflated whole with ISA-L
   std::optional<double> peakMB;
   bool contentOk = true;
   std::vector<std::string> notes;
@@ -179,6 +182,15 @@ void measureTimes(const Options& options, const fs::path& path, Row& result) {
     result.inflateSheetMs =
         medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSheetEntry); });
   });
+  const auto& libraries = RawInflater::libraries();
+  if (std::find(libraries.begin(), libraries.end(), RawInflater::Library::kIsal) !=
+      libraries.end()) {
+    attempt(result, "inflate sheet with ISA-L", [&] {
+      result.isalSheetMs = medianMs(options.runs, [&] {
+        quenbrax::bench::inflateEntry(path, kSheetEntry, 0, RawInflater::Library::kIsal);
+      });
+    });
+  }
   if (shape.sharedStrings) {
     attempt(result, "inflate shared strings", [&] {
       result.inflateStringsMs =
@@ -227,23 +239,25 @@ std::optional<double> ratio(const std::optional<double>& a, const std::optional<
 }
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("\n%-22s %7s %8s %10s %10s %10s %10s %10s %10s %8s %9s %8s %8s %5s\n", "workbook",
-              "rows", "size MB", "row12 ms", "last ms", "all ms", "infl12 ms", "inflall ms",
-              "sst ms", "r12/1k", "last/infl", "all/last", "peak MB", "ok");
+  std::printf("\n%-22s %7s %8s %10s %10s %10s %10s %10s %10s %10s %8s %9s %9s %8s %8s %5s\n",
+              "workbook", "rows", "size MB", "row12 ms", "last ms", "all ms", "infl12 ms",
+              "inflall ms", "isal ms", "sst ms", "r12/1k", "last/infl", "last/isal", "all/last",
+              "peak MB", "ok");
   // Row 12 is compared with its cost on the reference (smallest) workbook, when that was measured.
   const bool haveReference =
       !rows.empty() && rows.front().shape == &quenbrax::bench::benchWorkbooks().front();
   std::optional<double> reference;
   if (haveReference) reference = rows.front().earlyMs;
   for (const Row& row : rows) {
-    std::printf("%-22s %7d %8.1f %10s %10s %10s %10s %10s %10s %8s %9s %8s %8s %5s\n",
+    std::printf("%-22s %7d %8.1f %10s %10s %10s %10s %10s %10s %10s %8s %9s %9s %8s %8s %5s\n",
                 row.shape->fileName.c_str(), row.shape->dataRows, row.sizeMB,
                 cell(row.earlyMs, "%.3f").c_str(), cell(row.lastMs, "%.1f").c_str(),
                 cell(row.allMs, "%.1f").c_str(), cell(row.inflateEarlyMs, "%.3f").c_str(),
-                cell(row.inflateSheetMs, "%.1f").c_str(),
+                cell(row.inflateSheetMs, "%.1f").c_str(), cell(row.isalSheetMs, "%.1f").c_str(),
                 cell(row.inflateStringsMs, "%.1f").c_str(),
                 cell(ratio(row.earlyMs, reference), "%.2f").c_str(),
                 cell(ratio(row.lastMs, row.inflateSheetMs), "%.2f").c_str(),
+                cell(ratio(row.lastMs, row.isalSheetMs), "%.2f").c_str(),
                 cell(ratio(row.allMs, row.lastMs), "%.2f").c_str(),
                 cell(row.peakMB, "%.1f").c_str(), row.contentOk ? "yes" : "NO");
   }
@@ -260,9 +274,9 @@ int usage() {
       "usage: convert_bench FOLDER [--runs N] [--only FILE] [--no-memory]\n"
       "                     [--convert PROGRAM]\n"
       "Times the conversion of row 12, of the last row and of the list of all rows of\n"
-      "each benchmark workbook in FOLDER (written by make_bench_workbooks) against zlib's\n"
-      "raw inflate of the sheet,\n"
-      "and the peak resident memory of quenbrax-convert on the last row.\n");
+      "each benchmark workbook in FOLDER (written by make_bench_workbooks) against the raw\n"
+      "inflate of the sheet with zlib and with ISA-L, and the peak resident memory of\n"
+      "quenbrax-convert on the last row.\n");
   return 2;
 }
 
@@ -308,6 +322,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("runs per median: %d\n", options.runs);
+  std::printf("the reader inflates with %s\n",
+              RawInflater::libraryName(RawInflater::defaultLibrary()).c_str());
   // Peak memory first: a forked child counts this process's resident pages until it execs, so
   // the children start while this process is still small.
   if (options.memory) {

@@ -1,7 +1,6 @@
 #include "sheet_inflate.h"
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <memory>
 #include <stdexcept>
@@ -76,7 +75,7 @@ bool RowEndFinder::feed(std::string_view bytes) {
 }
 
 InflateResult inflateEntry(const std::filesystem::path& workbook, const std::string& entryName,
-                           int row) {
+                           int row, xlsx::RawInflater::Library library) {
   int openError = 0;
   const std::string name = workbook.string();
   std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
@@ -100,42 +99,31 @@ InflateResult inflateEntry(const std::filesystem::path& workbook, const std::str
       zip_fopen_index(archive.get(), stat.index, ZIP_FL_COMPRESSED), &zip_fclose);
   if (!file) throw zipError("cannot read " + entryName, zip_get_error(archive.get()));
 
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2 failed");
-  std::unique_ptr<z_stream, decltype(&inflateEnd)> streamGuard(&stream, &inflateEnd);
+  const std::unique_ptr<xlsx::RawInflater> inflater = xlsx::RawInflater::create(library);
+  if (!inflater) throw std::runtime_error("cannot start the inflater");
 
-  std::vector<unsigned char> in(kChunk);
-  std::vector<unsigned char> out(kChunk);
+  std::vector<char> in(kChunk);
+  std::vector<char> out(kChunk);
   RowEndFinder finder(row > 0 ? row : 1);
   InflateResult result;
-  bool ended = false;
-  while (!ended) {
-    const zip_int64_t got = zip_fread(file.get(), in.data(), in.size());
-    if (got < 0) throw zipError("cannot read " + entryName, zip_file_get_error(file.get()));
-    if (got == 0) throw std::runtime_error(entryName + " ends before its deflate stream does");
-    result.compressedBytes += static_cast<std::uint64_t>(got);
-    stream.next_in = in.data();
-    stream.avail_in = static_cast<uInt>(got);
-    // Inflate until this input is used up and zlib holds no output back (a full output buffer
-    // may leave some pending).
-    do {
-      stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(out.size());
-      const int status = inflate(&stream, Z_NO_FLUSH);
-      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-        throw std::runtime_error("inflate of " + entryName +
-                                 " failed: " + (stream.msg != nullptr ? stream.msg : "no message"));
-      }
-      const std::size_t produced = out.size() - stream.avail_out;
-      result.inflatedBytes += produced;
-      if (row > 0 &&
-          finder.feed(std::string_view(reinterpret_cast<const char*>(out.data()), produced))) {
-        result.rowFound = true;
-        ended = true;
-      }
-      if (status == Z_STREAM_END) ended = true;
-      if (status == Z_BUF_ERROR && produced == 0) break;  // needs more input
-    } while (!ended && (stream.avail_in > 0 || stream.avail_out == 0));
+  for (;;) {
+    const xlsx::RawInflater::Step step = inflater->inflate(out);
+    result.inflatedBytes += step.produced;
+    if (row > 0 && finder.feed(std::string_view(out.data(), step.produced))) {
+      result.rowFound = true;
+      break;
+    }
+    if (step.status == xlsx::RawInflater::Status::kEnded) break;
+    if (step.status == xlsx::RawInflater::Status::kDamaged) {
+      throw std::runtime_error("inflate of " + entryName + " failed: its data is damaged");
+    }
+    if (step.status == xlsx::RawInflater::Status::kNeedsInput) {
+      const zip_int64_t got = zip_fread(file.get(), in.data(), in.size());
+      if (got < 0) throw zipError("cannot read " + entryName, zip_file_get_error(file.get()));
+      if (got == 0) throw std::runtime_error(entryName + " ends before its deflate stream does");
+      result.compressedBytes += static_cast<std::uint64_t>(got);
+      inflater->giveInput({in.data(), static_cast<std::size_t>(got)});
+    }
   }
   return result;
 }

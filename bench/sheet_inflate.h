@@ -1,12 +1,15 @@
 // The physical limit of reading a sheet: the package's zip entry read as its stored, compressed
-// bytes and inflated with zlib into a reused buffer, whole or only until a given row has ended.
-// No XML parsing, no CRC. The functions open and close the package themselves; nothing is kept.
+// bytes and inflated with zlib or ISA-L (the reader's own raw inflater) into a reused buffer,
+// whole or only until a given row has ended. No XML parsing, no CRC. The functions open and close
+// the package themselves; nothing is kept.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "workbook/xlsx/raw_inflater.h"
 
 namespace quenbrax::bench {
 
@@ -30,14 +33,15 @@ class RowEndFinder {
 
 struct InflateResult {
   std::uint64_t compressedBytes = 0;  // read from the package
-  std::uint64_t inflatedBytes = 0;    // produced by zlib
+  std::uint64_t inflatedBytes = 0;    // produced by the inflater
   bool rowFound = false;              // the wanted row's end was seen (always false for whole)
 };
 
-// Inflates the entry `entryName` of the package at `workbook` to nothing: the whole entry when
-// `row` is 0, else only until row `row` has ended. Throws std::runtime_error when libzip or zlib
-// fails, or when the entry is not stored deflated.
+// Inflates the entry `entryName` of the package at `workbook` with `library` to nothing: the
+// whole entry when `row` is 0, else only until row `row` has ended. Throws std::runtime_error when
+// libzip or the inflater fails, or when the entry is not stored deflated.
 InflateResult inflateEntry(const std::filesystem::path& workbook, const std::string& entryName,
-                           int row = 0);
+                           int row = 0,
+                           xlsx::RawInflater::Library library = xlsx::RawInflater::Library::kZlib);
 
 }  // namespace quenbrax::bench

@@ -101,24 +101,27 @@ TEST(InflateEntryTest, StopsOnceTheRowHasEndedAndReadsAllOtherwise) {
     zip_discard(archive);
   }
 
-  const InflateResult whole = inflateEntry(path, "xl/worksheets/sheet1.xml");
-  EXPECT_EQ(whole.inflatedBytes, sheetXml.size());
-  EXPECT_FALSE(whole.rowFound);
+  for (const xlsx::RawInflater::Library library : xlsx::RawInflater::libraries()) {
+    SCOPED_TRACE(xlsx::RawInflater::libraryName(library));
+    const InflateResult whole = inflateEntry(path, "xl/worksheets/sheet1.xml", 0, library);
+    EXPECT_EQ(whole.inflatedBytes, sheetXml.size());
+    EXPECT_FALSE(whole.rowFound);
 
-  for (const int row : {12, 15000}) {
-    SCOPED_TRACE(row);
-    const std::string start = "<row r=\"" + std::to_string(row) + "\"";
-    const std::size_t rowEnd = sheetXml.find("</row>", sheetXml.find(start)) + 6;
-    const InflateResult part = inflateEntry(path, "xl/worksheets/sheet1.xml", row);
-    EXPECT_TRUE(part.rowFound);
-    EXPECT_GE(part.inflatedBytes, rowEnd);
-    // It stops with the output buffer that holds the row's end (64 KiB), not at the end.
-    EXPECT_LT(part.inflatedBytes, rowEnd + 64 * 1024);
-    EXPECT_LT(part.compressedBytes, whole.compressedBytes);
+    for (const int row : {12, 15000}) {
+      SCOPED_TRACE(row);
+      const std::string start = "<row r=\"" + std::to_string(row) + "\"";
+      const std::size_t rowEnd = sheetXml.find("</row>", sheetXml.find(start)) + 6;
+      const InflateResult part = inflateEntry(path, "xl/worksheets/sheet1.xml", row, library);
+      EXPECT_TRUE(part.rowFound);
+      EXPECT_GE(part.inflatedBytes, rowEnd);
+      // It stops with the output buffer that holds the row's end (64 KiB), not at the end.
+      EXPECT_LT(part.inflatedBytes, rowEnd + 64 * 1024);
+      EXPECT_LT(part.compressedBytes, whole.compressedBytes);
+    }
+    const InflateResult absent = inflateEntry(path, "xl/worksheets/sheet1.xml", 20001, library);
+    EXPECT_FALSE(absent.rowFound);
+    EXPECT_EQ(absent.inflatedBytes, sheetXml.size());
   }
-  const InflateResult absent = inflateEntry(path, "xl/worksheets/sheet1.xml", 20001);
-  EXPECT_FALSE(absent.rowFound);
-  EXPECT_EQ(absent.inflatedBytes, sheetXml.size());
 
   EXPECT_THROW(inflateEntry(path, "xl/worksheets/sheet9.xml"), std::runtime_error);
 }

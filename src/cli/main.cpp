@@ -19,6 +19,7 @@
 #include "conversion/file_system.h"
 #include "conversion/findings.h"
 #include "conversion/run_host.h"
+#include "workbook/xlsx/raw_inflater.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -236,7 +237,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (mayBeOption && argument == "--version") {
-      std::puts("quenbrax-convert " QUENBRAX_VERSION);
+      // The inflater is named because it decides how fast a large sheet is read.
+      using quenbrax::xlsx::RawInflater;
+      std::printf("quenbrax-convert %s\ninflater: %s\n", QUENBRAX_VERSION,
+                  RawInflater::libraryName(RawInflater::defaultLibrary()).c_str());
       return 0;
     } else if (mayBeOption && argument == "--check") {
       checkOnly = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "workbook/xlsx/raw_inflater.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {
@@ -198,7 +199,10 @@ TEST_F(QuenbraxConvert, HelpAndVersion) {
     EXPECT_EQ(outcome.err, "") << c.option;
   }
   EXPECT_NE(run({"--help"}).out.find("README"), std::string::npos);
-  EXPECT_EQ(run({"--version"}).out, "quenbrax-convert " QUENBRAX_VERSION "\n");
+  // The second line names the inflater this build reads large parts with.
+  EXPECT_EQ(run({"--version"}).out,
+            "quenbrax-convert " QUENBRAX_VERSION "\ninflater: " +
+                xlsx::RawInflater::libraryName(xlsx::RawInflater::defaultLibrary()) + "\n");
 }
 
 TEST_F(QuenbraxConvert, WrongArgumentsPrintUsageAndExit2) {

@@ -29,7 +29,7 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 // the sound workbook's); `sheetStatedSize` other than 0 makes the sheet's entry lie about its
 // size.
 void saveWorkbook(const std::filesystem::path& path, const DeflatedData& sheet,
-                  const DeflatedData& sharedStrings, std::uint32_t sheetStatedSize = 0) {
+                  const DeflatedData& sharedStrings, std::uint64_t sheetStatedSize = 0) {
   const std::string sheetPart = "xl/worksheets/sheet1.xml";
   const std::string stringsPart = "xl/sharedStrings.xml";
   RawZip zip;
@@ -68,7 +68,7 @@ struct Case {
   const char* name;
   std::function<DeflatedData()> sheet;
   std::function<DeflatedData()> strings;
-  std::uint32_t sheetStatedSize;  // 0: the true size
+  std::uint64_t sheetStatedSize;  // 0: the true size
   std::string row;
   int exitCode;
   int number;            // the failure number when exitCode is 1
@@ -89,6 +89,14 @@ TEST(MemoryBound, HugeAndHostilePartsAreReadInBoundedMemory) {
       {"honest 256 MiB sheet read past its last row",
        [] { return testing::deflateRepeated(kSheetHead + kRow2, wideRow(), 4300, kSheetTail); },
        soundStrings, 0, "1048576", 0, 0, "ID_NoID-row_1048576.phrq"},
+      {"honest 4.4 GiB sheet, its sizes in zip64 fields, read past its last row",
+       [] { return testing::deflateRepeated(kSheetHead + kRow2, wideRow(), 70000, kSheetTail); },
+       soundStrings, 0, "1048576", 0, 0, "ID_NoID-row_1048576.phrq"},
+      {"4.4 GiB sheet that states a byte more, in zip64 fields, read to its end",
+       [] { return testing::deflateRepeated(kSheetHead + kRow2, wideRow(), 70000, kSheetTail); },
+       soundStrings,
+       kSheetHead.size() + kRow2.size() + 70000 * wideRow().size() + kSheetTail.size() + 1,
+       "1048576", 1, 14, "w.phrq"},
       {"sheet inflating to 256 MiB though it states 4 KiB, read to its end",
        [] { return testing::deflateRepeated(kSheetHead + kRow2, wideRow(), 4300, kSheetTail); },
        soundStrings, 4096, "1048576", 1, 14, "w.phrq"},

@@ -932,6 +932,27 @@ TEST_F(AnalysisWorkbookTest, ATagOfMoreThan8MiBIsRefusedAndOneOf8MiBIsRead) {
   }
 }
 
+TEST_F(AnalysisWorkbookTest, ARowBeforeTheWantedOneCannotForgeIt) {
+  // Row 5 holds "</row><row r="12">..." in attribute values, where no '<' may stand: the rows
+  // before row 12 are passed over unparsed, but not that one.
+  const std::string forged = "</row><row r=\"12\"><c r=\"A12\"><v>666</v></c></row>";
+  const std::string real = "<row r=\"12\"><c r=\"A12\"><v>12</v></c></row>";
+  const struct {
+    const char* name;
+    std::string row5;
+  } kCases[] = {
+      {"in a cell's attribute", "<row r=\"5\"><c r=\"A5\" x='" + forged + "'><v>5</v></c></row>"},
+      {"in the row's attribute", "<row r=\"5\" x='" + forged + "'><c r=\"A5\"><v>5</v></c></row>"},
+  };
+  for (const auto& c : kCases) {
+    const auto path = saveSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + c.row5 + real, "");
+    const Failure failure = failureOf([&] { open(path).cell(12, 1); });
+    EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
+    EXPECT_TRUE(contains(failure.description(), "not well-formed"))
+        << c.name << ": " << failure.description();
+  }
+}
+
 TEST_F(AnalysisWorkbookTest, DocumentTypeDeclarationsAreRefused) {
   const std::string main = testing::kMainNamespace;
   const std::string laughs =

@@ -77,6 +77,15 @@ TEST(RowScannerTest, CutsOutTheRowsBeforeTheWantedOneAndHandsOnWhatItCannotVouch
     utf16 += '\0';
   }
   const std::string commentedRow = "<row r=\"1\"><!-- </row><row r=\"2\"> --><c><v>1</v></c></row>";
+  // Row 5 forges row 12 inside an attribute value (a '<' there is not well-formed).
+  const std::string forged = "</row><row r=\"12\"><c r=\"A12\"><v>666</v></c></row>";
+  const std::string forgingCell = "<row r=\"5\"><c r=\"A5\" x='" + forged + "'><v>5</v></c></row>";
+  const std::string forgingRow = "<row r=\"5\" x='" + forged + "'><c r=\"A5\"><v>5</v></c></row>";
+  const std::string unclosedTag = "<row r=\"5\"><c r=\"A5\"" + forged + "</row>";
+  // Quotes in texts and formulas, '>' and the other quote inside values: all well-formed.
+  const std::string quotedRow =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>O'Brien said \"x > y\"</t></is></c>"
+      "<c r=\"B1\" x='say \"hi\"' y=\"a>b\" z='c>d'><f>IF(A1=\"x\",1,2)</f><v>1</v></c></row>";
   const struct {
     const char* name;
     std::string bytes;
@@ -117,7 +126,19 @@ TEST(RowScannerTest, CutsOutTheRowsBeforeTheWantedOneAndHandsOnWhatItCannotVouch
            kTail,
        2, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><worksheet><sheetData>" + row(2) + kTail,
        1},
+      {"quotes in texts and formulas, '>' and the other quote in values",
+       kHead + quotedRow + row(2) + kTail, 2, kHead + row(2) + kTail, 1},
+      {"a long value and a long tag",
+       kHead + "<row r=\"1\"><c r=\"A1\" x=\"" + std::string(300, '>') + "\"" +
+           std::string(100, ' ') + "><v>1</v></c></row>" + row(2) + kTail,
+       2, kHead + row(2) + kTail, 1},
       // What goes to the parser as it stands, from the row or place between rows concerned.
+      {"a cell value forging a later row", kHead + row(1) + forgingCell + row(12) + kTail, 12,
+       kHead + forgingCell + row(12) + kTail, 1},
+      {"a row value forging a later row", kHead + row(1) + forgingRow + row(12) + kTail, 12,
+       kHead + forgingRow + row(12) + kTail, 1},
+      {"a tag left open before a forged row", kHead + row(1) + unclosedTag + row(12) + kTail, 12,
+       kHead + unclosedTag + row(12) + kTail, 1},
       {"an element between rows", kHead + row(1) + "<foo/>" + row(2) + row(3) + kTail, 3,
        kHead + "<foo/>" + row(2) + row(3) + kTail, 1},
       {"text between rows", kHead + row(1) + "junk" + row(2) + kTail, 2,

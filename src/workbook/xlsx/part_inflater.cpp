@@ -1,11 +1,10 @@
 #include "workbook/xlsx/part_inflater.h"
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+#include <span>
 #include <vector>
 
 #include "failure.h"
@@ -26,26 +25,23 @@ struct PartInflater::Impl {
   std::uint32_t statedCrc = 0;
   std::string partName;
   std::string fileName;
-  z_stream z{};
-  bool zlibReady = false;
-  std::vector<unsigned char> input = std::vector<unsigned char>(kInputChunk);
-  bool inputEnded = false;  // libzip has given the last compressed byte
-  bool ended = false;       // the content has ended and been checked
+  RawInflater::Library library = RawInflater::defaultLibrary();
+  std::unique_ptr<RawInflater> inflater;  // for a deflated member
+  std::vector<char> input = std::vector<char>(kInputChunk);
+  std::span<const char> storedLeft;  // a stored member's bytes read but not handed on yet
+  bool ended = false;                // the content has ended and been checked
   std::uint64_t produced = 0;
-  uLong crc = crc32(0L, Z_NULL, 0);
+  std::uint32_t crc = 0;
 
   [[noreturn]] void damaged(const std::string& why) const {
     failPartUnreadable(partName, fileName, why);
   }
 
-  // Refills the compressed input once it is used up.
-  void fillInput() {
-    if (z.avail_in != 0 || inputEnded) return;
+  // The next compressed bytes of the member, into `input`; none at its end.
+  std::span<const char> readInput() {
     const zip_int64_t got = zip_fread(file, input.data(), input.size());
     if (got < 0) damaged(zip_file_strerror(file));
-    if (got == 0) inputEnded = true;
-    z.next_in = input.data();
-    z.avail_in = static_cast<uInt>(got);
+    return {input.data(), static_cast<std::size_t>(got)};
   }
 
   // Counts and checksums `n` bytes of content just produced in `out`.
@@ -55,7 +51,7 @@ struct PartInflater::Impl {
               " bytes its zip entry states");
     }
     produced += n;
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out), n);
+    crc = RawInflater::crc32(library, crc, {out, n});
   }
 
   void finish() {
@@ -68,51 +64,38 @@ struct PartInflater::Impl {
   }
 
   std::size_t readStored(char* out, std::size_t size) {
-    for (;;) {
-      fillInput();
-      if (z.avail_in == 0) {
-        finish();
-        return 0;
-      }
-      const std::size_t n = std::min<std::size_t>(size, z.avail_in);
-      std::memcpy(out, z.next_in, n);
-      z.next_in += n;
-      z.avail_in -= static_cast<uInt>(n);
-      account(out, n);
-      return n;
+    if (storedLeft.empty()) storedLeft = readInput();
+    if (storedLeft.empty()) {
+      finish();
+      return 0;
     }
+    const std::size_t n = std::min(size, storedLeft.size());
+    std::memcpy(out, storedLeft.data(), n);
+    storedLeft = storedLeft.subspan(n);
+    account(out, n);
+    return n;
   }
 
   std::size_t readDeflated(char* out, std::size_t size) {
-    const uInt room =
-        static_cast<uInt>(std::min<std::size_t>(size, std::numeric_limits<uInt>::max()));
-    z.next_out = reinterpret_cast<Bytef*>(out);
-    z.avail_out = room;
     for (;;) {
-      fillInput();
-      const int status = inflate(&z, Z_NO_FLUSH);
-      const std::size_t n = room - z.avail_out;
-      if (status == Z_STREAM_END) {
-        account(out, n);
+      const RawInflater::Step step = inflater->inflate({out, size});
+      // Both libraries give the same text: what they say of bad data differs and helps no user.
+      if (step.status == RawInflater::Status::kDamaged) damaged("its compressed data is damaged");
+      account(out, step.produced);
+      if (step.status == RawInflater::Status::kEnded) {
         finish();
-        return n;
+        return step.produced;
       }
-      if (status == Z_BUF_ERROR) {
-        // No progress: with input left and room left, only an ended input explains it.
-        if (z.avail_out != 0 && inputEnded) damaged("its compressed data ends early");
-      } else if (status != Z_OK) {
-        damaged(z.msg != nullptr ? z.msg : "its compressed data is damaged");
-      }
-      if (n > 0) {
-        account(out, n);
-        return n;
-      }
+      if (step.produced > 0) return step.produced;
+      const std::span<const char> more = readInput();  // the inflater needs input to go on
+      if (more.empty()) damaged("its compressed data ends early");
+      inflater->giveInput(more);
     }
   }
 };
 
 PartInflater::PartInflater(zip_file* file, Method method, std::uint64_t size, std::uint32_t crc,
-                           std::string partName, std::string fileName)
+                           std::string partName, std::string fileName, RawInflater::Library library)
     : impl_(std::make_unique<Impl>()) {
   impl_->file = file;
   impl_->method = method;
@@ -120,19 +103,19 @@ PartInflater::PartInflater(zip_file* file, Method method, std::uint64_t size, st
   impl_->statedCrc = crc;
   impl_->partName = std::move(partName);
   impl_->fileName = std::move(fileName);
+  impl_->library = library;
   if (method == Method::kDeflated) {
-    if (inflateInit2(&impl_->z, -MAX_WBITS) != Z_OK) {
+    impl_->inflater = RawInflater::create(library);
+    if (!impl_->inflater) {
       zip_fclose(file);
       impl_->file = nullptr;
       throw Failure(FailureCode::kUnexpected, "Out of memory while reading part " +
                                                   impl_->partName + " of " + impl_->fileName);
     }
-    impl_->zlibReady = true;
   }
 }
 
 PartInflater::~PartInflater() {
-  if (impl_->zlibReady) inflateEnd(&impl_->z);
   // Left before its end or not, closing the member reports nothing worth knowing: damage is
   // reported by read() as the data comes.
   if (impl_->file != nullptr) zip_fclose(impl_->file);

@@ -1,6 +1,8 @@
 #include "workbook/xlsx/row_scanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "workbook/xlsx/cell_reference.h"
@@ -9,11 +11,6 @@
 namespace quenbrax::xlsx {
 
 namespace {
-
-// Inside a row the scan looks only at these bytes, which are rare in cell XML: 'w' ends "row"
-// (a row end, or a row nested where none may be), 'D' stands in "sheetData", '!' and '?' follow
-// the '<' of a comment, CDATA section or processing instruction, which may hide anything.
-constexpr char kStreamChars[4] = {'w', 'D', '!', '?'};
 
 // A byte of an XML name other than ':' (non-ASCII bytes count: names may hold any letter).
 bool isNameChar(char c) {
@@ -94,6 +91,8 @@ Tag lexTag(const char* data, std::size_t at, std::size_t end) {
     const void* close = std::memchr(data + i + 1, data[i], end - i - 1);
     if (close == nullptr) return tag;
     const auto valueEnd = static_cast<std::size_t>(static_cast<const char*>(close) - data);
+    // A '<' may not stand in a value: one that holds "</row><row r=..." would forge rows.
+    if (std::memchr(data + i + 1, '<', valueEnd - i - 1) != nullptr) return invalid();
     if (attribute == "r") {
       if (tag.r) return invalid();  // a repeated attribute
       tag.r = std::string_view(data + i + 1, valueEnd - i - 1);
@@ -125,7 +124,7 @@ bool asciiCompatible(std::string_view declaration) {
 }  // namespace
 
 RowScanner::Step RowScanner::scan(std::string_view held, bool atEnd) {
-  if (held.size() != end_) forgetOccurrences();
+  if (held.size() != end_) forgetWindow();
   data_ = held.data();
   end_ = held.size();
   for (;;) {
@@ -175,10 +174,8 @@ void RowScanner::drop(std::size_t count) {
     markupStart_ -= count;
     markupSearched_ -= count;
   }
-  forgetOccurrences();
+  forgetWindow();
 }
-
-void RowScanner::forgetOccurrences() { std::fill(std::begin(next_), std::end(next_), kNone); }
 
 void RowScanner::passThroughFrom(std::size_t from) {
   passFrom_ = from;
@@ -190,13 +187,77 @@ void RowScanner::emit(std::size_t begin, std::size_t end) {
   emitEnd_ = end;
 }
 
-std::size_t RowScanner::next(int stream) {
-  std::size_t& cached = next_[stream];
-  if (cached != kNone && cached >= pos_) return cached;
-  const void* found = std::memchr(data_ + pos_, kStreamChars[stream], end_ - pos_);
-  cached =
-      found == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(found) - data_);
-  return cached;
+void RowScanner::loadWindow(std::size_t at) {
+  windowStart_ = at;
+  windowEnd_ = std::min(end_, at + 64);
+  window_ = markupBits(text(at, end_));
+}
+
+namespace {
+
+// The bits of a window mask for window offsets below `n`.
+std::uint64_t below(std::size_t n) {
+  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// Bit i of the result is the parity of the bits 0 to i of `x`.
+std::uint64_t prefixParity(std::uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  return x ^ (x << 32);
+}
+
+}  // namespace
+
+std::size_t RowScanner::nextLessThan(std::size_t from) {
+  if (from < windowStart_ || from >= windowEnd_) {
+    if (from >= end_) return end_;
+    loadWindow(from);
+  }
+  const std::uint64_t ahead = window_.lessThan & ~below(from - windowStart_);
+  if (ahead != 0) return windowStart_ + static_cast<std::size_t>(std::countr_zero(ahead));
+  // A long text: the rest is searched as a whole.
+  return windowEnd_ + findLessThan(text(windowEnd_, end_));
+}
+
+std::size_t RowScanner::tagEnd(std::size_t lt) {
+  // The common case: the tag ends within the window at the first '>' after its '<', with no '<'
+  // before that '>' and the quotes of one kind only, paired (so that the '>' stands in no value).
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (lt < windowStart_ || lt >= windowEnd_ || attempt == 1) loadWindow(lt);
+    const std::size_t open = lt - windowStart_;
+    const std::uint64_t after = ~below(open + 1);
+    const std::uint64_t closes = window_.greaterThan & after;
+    if (closes == 0) {
+      if (open == 0) break;  // longer than the window
+      continue;              // the window began before the tag: look again from its '<'
+    }
+    const auto close = static_cast<std::size_t>(std::countr_zero(closes));
+    const std::uint64_t inside = after & below(close);
+    if ((window_.lessThan & inside) != 0) break;
+    const int doubles = std::popcount(window_.doubleQuote & inside);
+    const int singles = std::popcount(window_.singleQuote & inside);
+    if ((singles == 0 && doubles % 2 == 0) || (doubles == 0 && singles % 2 == 0)) {
+      return windowStart_ + close + 1;
+    }
+    break;
+  }
+  // Byte by byte, each quoted value passed over whole.
+  for (std::size_t i = lt + 1; i < end_; ++i) {
+    const char c = data_[i];
+    if (c == '>') return i + 1;
+    if (c == '<') return kNone;
+    if (c != '"' && c != '\'') continue;
+    const void* found = std::memchr(data_ + i + 1, c, end_ - i - 1);
+    if (found == nullptr) return end_;
+    const auto close = static_cast<std::size_t>(static_cast<const char*>(found) - data_);
+    if (std::memchr(data_ + i + 1, '<', close - i - 1) != nullptr) return kNone;
+    i = close;
+  }
+  return end_;
 }
 
 RowScanner::Markup RowScanner::passMarkup() {
@@ -311,7 +372,7 @@ RowScanner::Progress RowScanner::scanBetweenRows() {
     return Progress::kDone;
   }
   for (;;) {
-    while (pos_ < end_ && isXmlSpace(data_[pos_])) ++pos_;
+    pos_ += findNonSpace(text(pos_, end_));
     keepFrom_ = pos_;
     if (pos_ == end_) return Progress::kMore;
     if (data_[pos_] != '<') {
@@ -391,64 +452,90 @@ void RowScanner::endRow(std::size_t end) {
   pos_ = keepFrom_ = end;
 }
 
+void RowScanner::passPlainTags() {
+  while (pos_ < end_) {
+    if (pos_ < windowStart_ || pos_ >= windowEnd_) loadWindow(pos_);
+    // Held in locals, so that the loop keeps them in registers.
+    const MarkupBits bits = window_;
+    const std::size_t start = windowStart_;
+    const std::size_t length = windowEnd_ - start;
+    std::size_t at = pos_ - start;
+    // The whole window at once, when its tags are the plain kind: from `at` (between tags) its
+    // '<' and '>' alternate, so that each tag ends at the first '>' after its '<'; the tags hold
+    // double quotes only, an even number each, and no byte that needs a closer look. A tag left
+    // open at the window's end is looked at again from its '<'. Any other window is left to
+    // scanRow, one tag at a time.
+    const std::uint64_t valid = ~below(at) & below(length);
+    const std::uint64_t events = (bits.lessThan | bits.greaterThan) & valid;
+    std::uint64_t segment = valid;
+    std::size_t next = length;  // where the scan goes on after the segment
+    if (events != 0) {
+      const auto last = static_cast<std::size_t>(63 - std::countl_zero(events));
+      if ((bits.lessThan >> last & 1) != 0) {
+        segment &= below(last);
+        next = last;
+      }
+    }
+    const std::uint64_t opens = bits.lessThan & segment, closes = bits.greaterThan & segment;
+    const std::uint64_t inTags = prefixParity(events & segment) & segment;  // '<' up to '>'
+    const std::uint64_t quoteParity = prefixParity(bits.doubleQuote & inTags);
+    const bool plain = (opens & ~inTags) == 0 && (closes & inTags) == 0 &&
+                       std::popcount(events & segment) % 2 == 0 &&  // it ends between tags
+                       (quoteParity & closes) == 0 &&
+                       ((bits.singleQuote | bits.closer) & inTags) == 0;
+    if (!plain || (next == at && next < length)) return;
+    pos_ = start + next;
+    if (next == length) continue;           // on to the next window
+    if (next == 0 && length == 64) return;  // a tag as long as the window: scanRow reads it
+    if (length < 64) return;                // a tag that goes on past the held bytes
+    loadWindow(pos_);
+  }
+}
+
 RowScanner::Progress RowScanner::scanRow() {
-  // The tag whose local name starts at `at`: 0 for none, 1 for a start tag, 2 for an end tag;
-  // `prefix` gets its prefix with the colon. Looks back no further than the row's start.
-  auto tagAt = [&](std::size_t at, std::string_view& prefix) {
-    std::size_t nameStart = at;
-    if (at > keepFrom_ && data_[at - 1] == ':') {
-      nameStart = at - 1;
-      while (nameStart > keepFrom_ && isNameChar(data_[nameStart - 1])) --nameStart;
-      if (nameStart == at - 1) return 0;
-    }
-    prefix = text(nameStart, at);
-    if (nameStart > keepFrom_ && data_[nameStart - 1] == '<') return 1;
-    if (nameStart > keepFrom_ + 1 && data_[nameStart - 1] == '/' && data_[nameStart - 2] == '<') {
-      return 2;
-    }
-    return 0;
-  };
+  // Tag by tag: the text between tags holds no '<', and each tag is passed over to its '>' with
+  // its quoted values, so that no '<' or '>' inside a value is taken for markup. Most tags are
+  // passed over by passPlainTags; the rest are read here.
   for (;;) {
-    std::size_t hit = end_;
-    for (int stream = 0; stream < 4; ++stream) hit = std::min(hit, next(stream));
-    if (hit == end_) {
+    passPlainTags();
+    const std::size_t lt = nextLessThan(pos_);
+    if (lt == end_) {
       pos_ = end_;
       return Progress::kMore;
     }
-    pos_ = hit;
-    std::string_view prefix;
-    switch (data_[hit]) {
-      case 'w': {
-        if (hit < keepFrom_ + 3 || data_[hit - 2] != 'r' || data_[hit - 1] != 'o') break;
-        if (hit + 1 == end_) return Progress::kMore;
-        if (!endsName(data_[hit + 1])) break;
-        const int tag = tagAt(hit - 2, prefix);
-        if (tag == 0) break;
-        if (tag == 2 && prefix == prefix_) {
-          const void* close = std::memchr(data_ + hit + 1, '>', end_ - hit - 1);
-          if (close == nullptr) return Progress::kMore;
-          endRow(static_cast<std::size_t>(static_cast<const char*>(close) - data_) + 1);
-          return Progress::kDone;
-        }
-        passThroughFrom(keepFrom_);  // a row inside a row
-        return Progress::kDone;
-      }
-      case 'D': {
-        if (hit < keepFrom_ + 6 || text(hit - 5, hit) != "sheet") break;
-        if (end_ - hit < 5) return Progress::kMore;
-        if (text(hit + 1, hit + 4) != "ata" || !endsName(data_[hit + 4])) break;
-        if (tagAt(hit - 5, prefix) == 0) break;
-        passThroughFrom(keepFrom_);  // sheetData inside a row, or a row never closed
-        return Progress::kDone;
-      }
-      default: {  // '!' or '?'
-        if (hit == keepFrom_ || data_[hit - 1] != '<') break;
-        pos_ = hit - 1;
-        if (const std::optional<Progress> progress = passMarkupOrHandOver()) return *progress;
-        continue;
-      }
+    pos_ = lt;
+    if (end_ - lt < 2) return Progress::kMore;
+    const char first = data_[lt + 1];
+    if (first == '!' || first == '?') {
+      if (const std::optional<Progress> progress = passMarkupOrHandOver()) return *progress;
+      continue;
     }
-    pos_ = hit + 1;
+    const bool endTag = first == '/';
+    std::size_t nameEnd = lt + (endTag ? 2 : 1);
+    const std::size_t nameStart = nameEnd;
+    while (nameEnd < end_ && isQualifiedNameChar(data_[nameEnd])) ++nameEnd;
+    if (nameEnd == end_) return Progress::kMore;
+    const std::size_t end = tagEnd(lt);
+    if (end == end_) return Progress::kMore;
+    if (end == kNone) {
+      passThroughFrom(keepFrom_);  // a '<' inside a tag or one of its values
+      return Progress::kDone;
+    }
+    const std::string_view name = text(nameStart, nameEnd);
+    const std::string_view local = localPart(name);
+    if (local == "row") {
+      if (endTag && name.size() == prefix_.size() + 3 && name.starts_with(prefix_)) {
+        endRow(end);
+        return Progress::kDone;
+      }
+      passThroughFrom(keepFrom_);  // a row inside a row
+      return Progress::kDone;
+    }
+    if (local == "sheetData") {
+      passThroughFrom(keepFrom_);  // sheetData inside a row, or a row never closed
+      return Progress::kDone;
+    }
+    pos_ = end;
   }
 }
 

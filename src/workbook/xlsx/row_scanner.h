@@ -3,16 +3,19 @@
 // including the start tag of sheetData; then, while the wanted row lies ahead, nothing: the bytes
 // are scanned for row starts (their r attributes read, rows without one counted on from the
 // previous row) and for comments, CDATA sections and processing instructions, which are passed
-// over whole. The first row numbered at or after the wanted one is handed over complete, from its
-// '<' to its end; when no such row is left, the bytes from the end tag of sheetData on.
+// over whole. Inside a row the scan goes from tag to tag, each tag to the '>' that ends it with
+// its quoted attribute values, so that markup written inside a value is never taken for a row's
+// end or start. The first row numbered at or after the wanted one is handed over complete, from
+// its '<' to its end; when no such row is left, the bytes from the end tag of sheetData on.
 //
 // Whatever the scan cannot vouch for goes to the parser instead, from the start of the row it
 // stands in (or the place between rows) to the end of the part: another element between rows, a
-// row nested in a row, sheetData inside a row, an r that is no row number or is out of order, an
+// row nested in a row, sheetData inside a row, an r that is no row number or is out of order, a
+// '<' inside a tag or one of its attribute values (which would let a row forge a later one), an
 // unknown markup declaration, an encoding that is not ASCII-compatible, a row or token too long to
 // keep, a part that ends early, or a parser that asks for more after the row it was given. The
 // parser then reads on as it would without the scan and reports what it finds. Rows that are
-// passed over are not checked for well-formedness; their numbers are.
+// passed over are not checked for well-formedness otherwise; their numbers are.
 //
 // The caller holds the bytes (RowSkipper is the one that reads them from the part): it shows the
 // scan everything it holds, appends more when asked, and may drop bytes before keepFrom().
@@ -22,6 +25,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "workbook/xlsx/byte_scan.h"
 
 namespace quenbrax::xlsx {
 
@@ -95,9 +100,20 @@ class RowScanner {
   // Everything from `from` on goes to the parser.
   void passThroughFrom(std::size_t from);
   void emit(std::size_t begin, std::size_t end);
-  // The next occurrence of kStreamChars[stream] at or after pos_, or end_.
-  std::size_t next(int stream);
-  void forgetOccurrences();
+  // The markup bits of up to 64 held bytes from `at` on become the window the scan looks through.
+  void loadWindow(std::size_t at);
+  // Moves pos_ (in a row, between tags) on, a window of 64 bytes at a time, past the tags that
+  // need no closer look: those that end at the first '>' after their '<', hold double quotes
+  // only, paired, and none of the bytes that MarkupBits::closer marks. Stops at the first window
+  // that holds any other tag, or at the end of the held bytes.
+  void passPlainTags();
+  // The next '<' at or after `from`, or end_.
+  std::size_t nextLessThan(std::size_t from);
+  // One past the '>' that ends the tag whose '<' is at `lt`, quoted attribute values passed over
+  // whole; kNone when a '<' stands in the tag, in a value or not (the parser is to judge it);
+  // end_ when the held bytes end first.
+  std::size_t tagEnd(std::size_t lt);
+  void forgetWindow() { windowStart_ = windowEnd_ = 0; }
   std::string_view text(std::size_t from, std::size_t to) const {
     return std::string_view(data_ + from, to - from);
   }
@@ -114,8 +130,9 @@ class RowScanner {
   int targetRow_ = 1;
   int lastRow_ = 0;         // the number of the last row whose start the scan passed
   int skippedThrough_ = 0;  // the number of the last row passed over whole
-  // Cached occurrences of kStreamChars, valid while >= pos_.
-  std::size_t next_[4] = {kNone, kNone, kNone, kNone};
+  // Inside rows: the markup bits of held bytes [windowStart_, windowEnd_), at most 64 of them.
+  std::size_t windowStart_ = 0, windowEnd_ = 0;
+  MarkupBits window_;
   // The markup at markupStart_ has no terminator before markupSearched_ (so that a long one is
   // not searched again from its start after every read).
   std::size_t markupStart_ = kNone, markupSearched_ = 0;

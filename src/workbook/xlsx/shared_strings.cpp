@@ -56,7 +56,7 @@ struct SharedStrings::State : XmlHandler {
     depth = 0;
     inString = inText = false;
     phoneticDepth = 0;
-    if (package != nullptr) stream.emplace(package->openPart(partName), *this);
+    if (package != nullptr) stream.emplace(package->openLargePart(partName), *this);
   }
 
   void parseThrough(std::size_t index) {

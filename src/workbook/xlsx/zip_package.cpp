@@ -194,7 +194,8 @@ PartReader ZipPackage::openPart(std::string_view partName) const {
   return PartReader(std::make_unique<ZipMember>(file, name, fileName_), name, fileName_);
 }
 
-PartReader ZipPackage::openLargePart(std::string_view partName) const {
+PartReader ZipPackage::openLargePart(std::string_view partName,
+                                     RawInflater::Library library) const {
   const auto found = archive_ == nullptr ? index_.end() : index_.find(partKey(partName));
   zip_stat_t stat;
   zip_stat_init(&stat);
@@ -212,7 +213,7 @@ PartReader ZipPackage::openLargePart(std::string_view partName) const {
                                                        : PartInflater::Method::kDeflated;
   return PartReader(
       std::make_unique<PartInflater>(file, method, stat.size, static_cast<std::uint32_t>(stat.crc),
-                                     name, fileName_),
+                                     name, fileName_, library),
       name, fileName_);
 }
 

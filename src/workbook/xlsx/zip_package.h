@@ -15,6 +15,7 @@
 
 #include "workbook/xlsx/byte_source.h"
 #include "workbook/xlsx/part_source.h"
+#include "workbook/xlsx/raw_inflater.h"
 
 struct zip;
 
@@ -41,9 +42,11 @@ class ZipPackage {
   // cannot be opened (an unsupported compression method, for example); damage in the member
   // (bad data, a bad checksum, which libzip finds at its end) fails as the reader reaches it.
   PartReader openPart(std::string_view partName) const;
-  // As openPart, for a part that may be large (the sheet): a stored or deflated member is read
-  // through PartInflater, which costs less per byte than libzip's reading; others as openPart.
-  PartReader openLargePart(std::string_view partName) const;
+  // As openPart, for a part that may be large (the sheet, the shared strings): a stored or
+  // deflated member is read through PartInflater, which costs less per byte than libzip's
+  // reading, inflated by `library`; others as openPart.
+  PartReader openLargePart(std::string_view partName,
+                           RawInflater::Library library = RawInflater::defaultLibrary()) const;
   // The whole content of a small part, at most `limit` bytes (longer parts fail with
   // kMalformedWorkbook); nothing when the part is absent.
   std::optional<std::string> readSmallPart(std::string_view partName, std::size_t limit) const;

@@ -31,11 +31,14 @@ class RawZip {
   RawZip& add(const std::string& name, const DeflatedData& data);
   // A deflated member that states `statedSize` as its size (and `statedCrc` as its checksum)
   // whatever it inflates to.
-  RawZip& addLying(const std::string& name, const DeflatedData& data, std::uint32_t statedSize,
+  RawZip& addLying(const std::string& name, const DeflatedData& data, std::uint64_t statedSize,
                    std::uint32_t statedCrc);
   // A member stored as it is, with its true size and checksum.
   RawZip& addStored(const std::string& name, const std::string& content);
-  // Writes the archive (zip32; no data descriptors) to `path`, replacing it.
+  // The archive's bytes (no data descriptors). A member whose stated size needs more than 32 bits
+  // gets a zip64 extra field; the archive itself must stay under 4 GiB.
+  std::string bytes() const;
+  // Writes bytes() to `path`, replacing it.
   void save(const std::filesystem::path& path) const;
 
  private:
@@ -44,7 +47,7 @@ class RawZip {
     std::string bytes;  // as they lie in the archive
     std::uint16_t method;
     std::uint32_t crc32;
-    std::uint32_t statedSize;
+    std::uint64_t statedSize;
   };
   std::vector<Member> members_;
 };

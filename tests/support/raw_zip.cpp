@@ -45,6 +45,10 @@ void put32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+void put64(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
 std::uint32_t statedSizeOf(std::uint64_t size) {
   if (size > std::numeric_limits<std::uint32_t>::max()) {
     throw std::runtime_error("member too large for zip32");
@@ -77,42 +81,52 @@ DeflatedData deflateRepeated(const std::string& head, const std::string& repeate
 DeflatedData deflateWhole(const std::string& data) { return deflateRepeated(data, "", 0, ""); }
 
 RawZip& RawZip::add(const std::string& name, const DeflatedData& data) {
-  members_.push_back({name, data.compressed, 8, data.crc32, statedSizeOf(data.size)});
+  members_.push_back({name, data.compressed, 8, data.crc32, data.size});
   return *this;
 }
 
 RawZip& RawZip::addLying(const std::string& name, const DeflatedData& data,
-                         std::uint32_t statedSize, std::uint32_t statedCrc) {
+                         std::uint64_t statedSize, std::uint32_t statedCrc) {
   members_.push_back({name, data.compressed, 8, statedCrc, statedSize});
   return *this;
 }
 
 RawZip& RawZip::addStored(const std::string& name, const std::string& content) {
-  members_.push_back({name, content, 0, crcOf(content), statedSizeOf(content.size())});
+  members_.push_back({name, content, 0, crcOf(content), content.size()});
   return *this;
 }
 
-void RawZip::save(const std::filesystem::path& path) const {
+std::string RawZip::bytes() const {
   std::string out;
   std::string directory;
   for (const Member& member : members_) {
     const std::uint32_t offset = statedSizeOf(out.size());
-    const std::uint32_t compressedSize = statedSizeOf(member.bytes.size());
+    // A size beyond 32 bits goes into a zip64 extra field, both sizes there, with the 32-bit
+    // fields set to 0xFFFFFFFF as the format asks.
+    const bool zip64 = member.statedSize >= 0xFFFFFFFF;
+    std::string extra;
+    if (zip64) {
+      put16(extra, 0x0001);
+      put16(extra, 16);
+      put64(extra, member.statedSize);
+      put64(extra, member.bytes.size());
+    }
     const auto common = [&](std::string& to) {
-      put16(to, 20);  // version needed
-      put16(to, 0);   // flags
+      put16(to, zip64 ? 45 : 20);  // version needed
+      put16(to, 0);                // flags
       put16(to, member.method);
       put16(to, 0);     // time
       put16(to, 0x21);  // date 1980-01-01
       put32(to, member.crc32);
-      put32(to, compressedSize);
-      put32(to, member.statedSize);
+      put32(to, zip64 ? 0xFFFFFFFF : statedSizeOf(member.bytes.size()));
+      put32(to, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(member.statedSize));
       put16(to, static_cast<std::uint32_t>(member.name.size()));
-      put16(to, 0);  // extra field
+      put16(to, static_cast<std::uint32_t>(extra.size()));
     };
     put32(out, 0x04034b50);
     common(out);
     out += member.name;
+    out += extra;
     out += member.bytes;
 
     put32(directory, 0x02014b50);
@@ -124,6 +138,7 @@ void RawZip::save(const std::filesystem::path& path) const {
     put32(directory, 0);  // external attributes
     put32(directory, offset);
     directory += member.name;
+    directory += extra;
   }
   const std::uint32_t directoryOffset = statedSizeOf(out.size());
   out += directory;
@@ -135,7 +150,11 @@ void RawZip::save(const std::filesystem::path& path) const {
   put32(out, statedSizeOf(directory.size()));
   put32(out, directoryOffset);
   put16(out, 0);
+  return out;
+}
 
+void RawZip::save(const std::filesystem::path& path) const {
+  const std::string out = bytes();
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(out.data(), static_cast<std::streamsize>(out.size()));
   file.close();
