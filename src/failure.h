@@ -1,11 +1,14 @@
 // The one way the program fails, in every layer. A Failure is thrown where the problem is found,
 // carries a stable number and an English description that names the file, sheet, row or cell
-// involved, and is caught in exactly one place, captureFailure (conversion/failure_capture.h),
-// where a conversion run or a check of rows stops; the run reports it once. Nothing in between
-// catches it, but for the preview's read-only view of the sheet, which shows the rows before the
-// one that fails instead (AnalysisWorkbook::rows).
+// involved, and is caught in exactly one place, captureFailure below: where a conversion run or a
+// check of rows stops (the run reports it once), and where the read-only view of the sheet that
+// the preview shows ends at the row that cannot be read. Nothing in between catches it.
 #pragma once
 
+#include <exception>
+#include <functional>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,5 +49,24 @@ class Failure : public std::runtime_error {
  private:
   FailureCode code_;
 };
+
+// Runs `action` and returns the failure that stopped it, or nothing when it ended normally. A
+// Failure comes back as thrown; running out of memory as kUnexpected with `outOfMemory` as its
+// description; any other exception as kUnexpected with its own text.
+inline std::optional<Failure> captureFailure(const std::function<void()>& action,
+                                             const std::string& outOfMemory) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Failure(FailureCode::kUnexpected, outOfMemory);
+  } catch (const std::exception& exception) {
+    return Failure(FailureCode::kUnexpected, exception.what());
+  } catch (...) {
+    return Failure(FailureCode::kUnexpected, "An unexpected failure stopped the run.");
+  }
+  return std::nullopt;
+}
 
 }  // namespace quenbrax

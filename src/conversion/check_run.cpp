@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "conversion/failure_capture.h"
 #include "conversion/row_list.h"
 #include "conversion/row_number.h"
 #include "conversion/row_walk.h"
+#include "failure.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/failure_capture.h"
 #include "conversion/file_line_sink.h"
 #include "conversion/file_system_failures.h"
 #include "conversion/findings.h"

@@ -350,23 +350,26 @@ SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {
   SheetRows rows;
   rows.first = first;
   std::size_t usedRows = 0;  // rows up to the last one with a filled cell
-  // The one place where a failure of the reader does not stop the run: what is shown ends at
-  // the row that cannot be read. Either way the reader starts afresh for the run's next read,
-  // which then goes (and fails, naming the same place) as if the view had never been read.
-  try {
-    for (int row = first; row <= last; ++row) {
-      std::vector<CellValue> values;
-      values.reserve(static_cast<std::size_t>(std::max(columns, 0)));
-      bool filled = false;
-      for (int column = 1; column <= columns; ++column) {
-        values.push_back(impl_->read(row, column, true));
-        filled = filled || values.back().isFilled();
-      }
-      rows.cells.push_back(std::move(values));
-      if (filled) usedRows = rows.cells.size();
-    }
-  } catch (const Failure& failure) {
-    rows.stoppedBecause = failure.description();
+  // Where a failure of the reader does not stop the run: what is shown ends at the row that
+  // cannot be read. Either way the reader starts afresh for the run's next read, which then goes
+  // (and fails, naming the same place) as if the view had never been read.
+  const std::optional<Failure> failure = captureFailure(
+      [&] {
+        for (int row = first; row <= last; ++row) {
+          std::vector<CellValue> values;
+          values.reserve(static_cast<std::size_t>(std::max(columns, 0)));
+          bool filled = false;
+          for (int column = 1; column <= columns; ++column) {
+            values.push_back(impl_->read(row, column, true));
+            filled = filled || values.back().isFilled();
+          }
+          rows.cells.push_back(std::move(values));
+          if (filled) usedRows = rows.cells.size();
+        }
+      },
+      "Out of memory while reading the sheet to show it.");
+  if (failure) {
+    rows.stoppedBecause = failure->description();
     rows.stoppedAtRow = first + static_cast<int>(rows.cells.size());
   }
   impl_->startReadsAfresh();
