@@ -10,25 +10,9 @@ namespace quenbrax::testing {
 
 namespace {
 
-// `data` compressed by a fresh raw deflate stream and ended by `flush`: Z_FULL_FLUSH leaves a
-// byte-aligned stream with no reference to earlier data, so such pieces can be joined, and a
-// last piece made with Z_FINISH ends the stream.
+// `data` compressed as one piece that others may be joined to, or that ends the stream.
 std::string deflatePiece(const std::string& data, int flush) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::runtime_error("deflateInit2 failed");
-  }
-  std::string out(deflateBound(&stream, data.size()) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = deflate(&stream, flush);
-  const bool ok = flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK;
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (!ok || stream.avail_in != 0) throw std::runtime_error("deflate failed");
-  return out;
+  return deflateRaw(data, Z_BEST_COMPRESSION, Z_DEFAULT_STRATEGY, flush);
 }
 
 std::uint32_t crcOf(const std::string& data) {
@@ -57,6 +41,31 @@ std::uint32_t statedSizeOf(std::uint64_t size) {
 }
 
 }  // namespace
+
+std::string deflateRaw(const std::string& data, int level, int strategy, int flush,
+                       const std::string& dictionary) {
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
+    throw std::runtime_error("deflateInit2 failed");
+  }
+  if (!dictionary.empty() &&
+      deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+                           static_cast<uInt>(dictionary.size())) != Z_OK) {
+    deflateEnd(&stream);
+    throw std::runtime_error("deflateSetDictionary failed");
+  }
+  std::string out(deflateBound(&stream, data.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, flush);
+  const bool ok = flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK;
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (!ok || stream.avail_in != 0) throw std::runtime_error("deflate failed");
+  return out;
+}
 
 DeflatedData deflateRepeated(const std::string& head, const std::string& repeated,
                              std::uint64_t count, const std::string& tail) {

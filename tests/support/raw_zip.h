@@ -25,6 +25,13 @@ DeflatedData deflateRepeated(const std::string& head, const std::string& repeate
 // `data` as one deflate stream.
 DeflatedData deflateWhole(const std::string& data);
 
+// `data` compressed by a fresh raw deflate stream of zlib's `level` and `strategy`, ended with
+// `flush` (zlib's Z_FINISH for a last piece, Z_FULL_FLUSH for a byte-aligned piece that more
+// pieces may follow, with no reference to earlier data). `dictionary` is the data the stream may
+// refer back to: the output just before it.
+std::string deflateRaw(const std::string& data, int level, int strategy, int flush,
+                       const std::string& dictionary = "");
+
 class RawZip {
  public:
   // A deflated member that states the true size and checksum.

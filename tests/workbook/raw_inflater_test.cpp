@@ -13,37 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "raw_zip.h"
+
 namespace quenbrax::xlsx {
 namespace {
 
 using Library = RawInflater::Library;
 using Status = RawInflater::Status;
 
-// `data` as one raw deflate stream, ended with `flush` (Z_FINISH for a last piece, Z_FULL_FLUSH
-// for a byte-aligned piece that more pieces may follow). `dictionary` is the data the stream may
-// refer back to: the output just before it.
+// `data` as one raw deflate stream (see testing::deflateRaw).
 std::string deflateRaw(const std::string& data, int level = Z_DEFAULT_COMPRESSION,
                        int strategy = Z_DEFAULT_STRATEGY, int flush = Z_FINISH,
                        const std::string& dictionary = "") {
-  z_stream stream{};
-  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
-    throw std::runtime_error("deflateInit2 failed");
-  }
-  if (!dictionary.empty() &&
-      deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
-                           static_cast<uInt>(dictionary.size())) != Z_OK) {
-    throw std::runtime_error("deflateSetDictionary failed");
-  }
-  std::string out(deflateBound(&stream, data.size()) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = deflate(&stream, flush);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (status != (flush == Z_FINISH ? Z_STREAM_END : Z_OK)) throw std::runtime_error("deflate");
-  return out;
+  return testing::deflateRaw(data, level, strategy, flush, dictionary);
 }
 
 std::uint32_t zlibCrc(std::uint32_t crc, const std::string& data) {
