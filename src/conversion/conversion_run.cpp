@@ -8,6 +8,7 @@
 #include "conversion/file_line_sink.h"
 #include "conversion/file_system_failures.h"
 #include "conversion/findings.h"
+#include "conversion/line_insertion.h"
 #include "conversion/output_naming.h"
 #include "conversion/row_list.h"
 #include "conversion/row_number.h"
@@ -150,7 +151,11 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
     host.reportStopped(stoppedText(result.rowsWritten, firstOutputPath_));
     return;
   }
-  if (!result.emptyRows.empty()) host.noteEmptyRows(emptyRowsText(result.emptyRows));
+  if (!result.emptyRows.empty()) {
+    // The comment line after the database line, now that the empty rows are known.
+    insertLineAfterFirst(fs_, firstOutputPath_, emptyRowsComment(result.emptyRows));
+    host.noteEmptyRows(emptyRowsText(result.emptyRows));
+  }
   // Named after the lowest and highest row written; with none, the file keeps its first name.
   if (result.rowsWritten > 0) renameOutput(rowListOutputName(result.firstRow, result.lastRow));
 }

@@ -54,6 +54,21 @@ class FileSystem {
   // Never throws: the answer says what happened.
   virtual RenameResult renameNoReplace(const std::filesystem::path& from,
                                        const std::string& newName) = 0;
+
+  // For rewriting a closed output file: a new file beside it takes its place once complete, so
+  // that the output holds its old content or the new one, never a part.
+  //
+  // The closed output file at `path`, opened again to read what was written. Fails with
+  // kOutputWriteFailed.
+  virtual std::unique_ptr<xlsx::ByteSource> openOutputBytes(const std::filesystem::path& path);
+  // Creates `path` where no file and no link stands at that name, never replacing or truncating
+  // one. Fails with kOutputNotCreated.
+  virtual std::unique_ptr<WritableFile> createNew(const std::filesystem::path& path) = 0;
+  // Puts the file `from` in the place of `to`, in the same folder, in one step. Fails with
+  // kOutputWriteFailed; `to` is then unchanged.
+  virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Removes the file at `path` when one is there; never throws.
+  virtual void removeQuietly(const std::filesystem::path& path) noexcept;
 };
 
 // The file system of the platform the program runs on.

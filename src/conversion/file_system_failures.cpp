@@ -47,6 +47,27 @@ void failOutputIsWorkbook(const std::filesystem::path& workbook,
   throw Failure(FailureCode::kOutputIsWorkbook, what);
 }
 
+void failOutputExists(const std::filesystem::path& path) {
+  throw Failure(FailureCode::kOutputNotCreated,
+                "The file " + pathText(path) +
+                    " cannot be created: a file or link of that name is there already. Move or "
+                    "rename it and convert the rows again.");
+}
+
+void failOutputReread(const std::filesystem::path& path, const std::string& reason) {
+  throw Failure(FailureCode::kOutputWriteFailed,
+                "The output file " + pathText(path) + " cannot be read again to be rewritten: " +
+                    reason + ". It keeps what was written; convert the rows again.");
+}
+
+void failOutputReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                       const std::string& reason) {
+  throw Failure(FailureCode::kOutputWriteFailed,
+                "The rewritten output file " + pathText(from) + " cannot take the place of " +
+                    pathText(to) + ": " + reason + ". " + pathText(to) +
+                    " keeps what was written; convert the rows again.");
+}
+
 void failOutputWrite(const char* action, const std::filesystem::path& path,
                      const std::string& reason) {
   throw Failure(FailureCode::kOutputWriteFailed,

@@ -21,6 +21,14 @@ namespace quenbrax {
 // kOutputIsWorkbook: creating the output at `output` would truncate the workbook file itself.
 [[noreturn]] void failOutputIsWorkbook(const std::filesystem::path& workbook,
                                        const std::filesystem::path& output);
+// kOutputNotCreated: a file or link already stands at `path`, which is to be created new.
+[[noreturn]] void failOutputExists(const std::filesystem::path& path);
+// kOutputWriteFailed: the closed output file cannot be read again to be rewritten.
+[[noreturn]] void failOutputReread(const std::filesystem::path& path, const std::string& reason);
+// kOutputWriteFailed: the rewritten output `from` cannot take the place of `to`, which keeps
+// what it held.
+[[noreturn]] void failOutputReplace(const std::filesystem::path& from,
+                                    const std::filesystem::path& to, const std::string& reason);
 // kOutputWriteFailed: `action` ("Writing", "Closing") the output file failed.
 [[noreturn]] void failOutputWrite(const char* action, const std::filesystem::path& path,
                                   const std::string& reason);

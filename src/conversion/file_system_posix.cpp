@@ -205,6 +205,25 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixWritableFile>(fd, path);
   }
 
+  std::unique_ptr<WritableFile> createNew(const std::filesystem::path& path) override {
+    // O_EXCL with O_CREAT fails on any name that exists, a symbolic link included.
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EEXIST) failOutputExists(path);
+      failOutputNotCreated(path, errorText(error));
+    }
+    return std::make_unique<PosixWritableFile>(fd, path);
+  }
+
+  void replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    // rename() puts the new file in place in one step: `to` names the old file or the new one.
+    if (::rename(from.c_str(), to.c_str()) != 0) failOutputReplace(from, to, errorText(errno));
+  }
+
   RenameResult renameNoReplace(const std::filesystem::path& from,
                                const std::string& newName) override {
     if (!isPlainName(newName)) return RenameResult::kRefused;

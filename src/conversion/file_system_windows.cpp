@@ -1,5 +1,6 @@
 // The file system on Windows: CreateFileW, WriteFile and CloseHandle, and MoveFileExW without
-// MOVEFILE_REPLACE_EXISTING, which never replaces an existing file. A file is the same as another
+// MOVEFILE_REPLACE_EXISTING, which never replaces an existing file (with it, for the rewritten
+// output taking the place of the old). A file is the same as another
 // when the volume serial number and the file index agree; the output is never created through a
 // symbolic link (FILE_FLAG_OPEN_REPARSE_POINT).
 #define WIN32_LEAN_AND_MEAN
@@ -162,6 +163,28 @@ class WindowsFileSystem : public FileSystem {
       failOutputNotCreated(path, errorText(GetLastError()));
     }
     return std::make_unique<WindowsWritableFile>(handle, path);
+  }
+
+  std::unique_ptr<WritableFile> createNew(const std::filesystem::path& path) override {
+    // CREATE_NEW fails on any name that exists; FILE_FLAG_OPEN_REPARSE_POINT keeps a link that
+    // appears at the name from being followed.
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) failOutputExists(path);
+      failOutputNotCreated(path, errorText(error));
+    }
+    return std::make_unique<WindowsWritableFile>(handle, path);
+  }
+
+  void replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    // Within one folder, a move that replaces is done in one step by the file system.
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      failOutputReplace(from, to, errorText(GetLastError()));
+    }
   }
 
   RenameResult renameNoReplace(const std::filesystem::path& from,

@@ -1,7 +1,5 @@
 #include "conversion/solution_list_writer.h"
 
-#include <string>
-
 #include "conversion/row_walk.h"
 #include "conversion/solution_input_writer.h"
 
@@ -51,14 +49,7 @@ SolutionListResult SolutionListWriter::write(LineSink& out, CellSource& workbook
   SolutionListResult result;
   SolutionInputWriter::writeDatabaseLine(out);
   ListVisitor visitor(out, workbook, options, result);
-  if (!walkRows(workbook, rows, visitor)) {
-    result.stopped = true;
-    return result;
-  }
-  if (!result.emptyRows.empty()) {
-    if (result.rowsWritten > 0) out.writeLine("");
-    out.writeLine(std::string("# ") + kEmptyRowsLeftOut + result.emptyRows.text());
-  }
+  result.stopped = !walkRows(workbook, rows, visitor);
   return result;
 }
 

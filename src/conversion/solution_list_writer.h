@@ -1,13 +1,15 @@
 // Turns a list of sheet rows into one PHREEQC input with one solution per row: the database line
 // once, then for each row with data, in ascending order, exactly the solution a single row's
 // file holds, numbered with its row ("Solution 12"), with an empty line between solutions. Rows
-// whose mapped cells are all empty are left out and listed in a comment line at the end:
-// the rows are written as they are read, so which rows were empty is known only then. Reads
-// cells only through CellSource, each row once, front to back.
+// whose mapped cells are all empty are left out and said in the result: the rows are written as
+// they are read, so which rows were empty is known only at the end, when the comment line that
+// names them (emptyRowsComment) is put after the database line of the closed file. Reads cells
+// only through CellSource, each row once, front to back.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "conversion/below_limit.h"
 #include "conversion/line_sink.h"
@@ -19,6 +21,11 @@ namespace quenbrax {
 // The words before the rows left out as empty (as RowList::text() gives them), after "# " in the
 // file's comment line: "# Prazne vrstice / Empty rows left out: 25-30".
 inline constexpr const char* kEmptyRowsLeftOut = "Prazne vrstice / Empty rows left out: ";
+
+// The comment line that names `emptyRows`, without its CR LF.
+inline std::string emptyRowsComment(const RowList& emptyRows) {
+  return std::string("# ") + kEmptyRowsLeftOut + emptyRows.text();
+}
 
 struct SolutionListResult {
   int rowsWritten = 0;
@@ -42,8 +49,8 @@ struct SolutionListOptions {
 
 class SolutionListWriter {
  public:
-  // Writes the whole content for `rows` and says what it wrote. When the progress callback stops
-  // it, nothing more is written, the comment line neither. Failures of a read or a write, and of
+  // Writes the whole content for `rows` but the comment line, and says what it wrote. When the
+  // progress callback stops it, nothing more is written. Failures of a read or a write, and of
   // the callbacks, propagate unchanged, after the lines written before them.
   static SolutionListResult write(LineSink& out, CellSource& workbook, const RowList& rows,
                                   const SolutionListOptions& options = {});

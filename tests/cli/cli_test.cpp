@@ -150,7 +150,11 @@ TEST_F(QuenbraxConvert, AListGivesOneFileAndNamesTheEmptyRowsOnStandardError) {
   EXPECT_EQ(outcome.err, "Quenbrax: Prazne vrstice / Empty rows left out: 14\n");
   EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx", "rows_12-13.phrq"}));
   const std::string content = readFile(left);
-  EXPECT_EQ(content.rfind("Database minteq.v4.dat\r\nSolution 12\r\n", 0), 0u);
+  EXPECT_EQ(content.rfind("Database minteq.v4.dat\r\n"
+                          "# Prazne vrstice / Empty rows left out: 14\r\n"
+                          "Solution 12\r\n",
+                          0),
+            0u);
   EXPECT_NE(content.find("\r\n\r\nSolution 13\r\n"), std::string::npos);
 }
 

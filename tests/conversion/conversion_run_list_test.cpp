@@ -10,6 +10,7 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/findings.h"
+#include "conversion_fakes.h"
 #include "failure.h"
 #include "scripted_host.h"
 #include "xlsx_fixture.h"
@@ -21,6 +22,7 @@ namespace {
 using testing::filesIn;
 using testing::readFile;
 using testing::ScriptedHost;
+using testing::splitLines;
 using testing::TempDir;
 using testing::writeFile;
 using testing::XlsxFixture;
@@ -73,8 +75,8 @@ TEST(ConversionRunList, AListGivesOneFileNamedAfterTheRowsWritten) {
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "rows_2-5.phrq"}));
   EXPECT_EQ(run.filesLeft(), std::vector<std::filesystem::path>{dir / "rows_2-5.phrq"});
   EXPECT_EQ(readFile(dir / "rows_2-5.phrq"),
-            "Database minteq.v4.dat\r\n" + solutionOf(2) + "\r\n" + solutionOf(3) + "\r\n" +
-                solutionOf(5) + "\r\n# Prazne vrstice / Empty rows left out: 4, 6\r\n");
+            "Database minteq.v4.dat\r\n# Prazne vrstice / Empty rows left out: 4, 6\r\n" +
+                solutionOf(2) + "\r\n" + solutionOf(3) + "\r\n" + solutionOf(5));
   EXPECT_EQ(host.emptyRowsNote, "Prazne vrstice / Empty rows left out: 4, 6");
   EXPECT_EQ(host.count("showProgress"), 5);
   EXPECT_EQ(host.progress.back(), std::make_pair(std::int64_t{5}, std::int64_t{5}));
@@ -104,6 +106,15 @@ TEST(ConversionRunList, OpenRangesAndRowsWithoutData) {
     run.run(host);
     EXPECT_FALSE(host.failure) << host.failure->description();
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", c.fileLeft}));
+    const std::vector<std::string> lines = splitLines(readFile(dir / c.fileLeft));
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Database minteq.v4.dat");
+    if (c.emptyRowsNote.empty()) {
+      EXPECT_TRUE(lines.size() == 1 || lines[1].starts_with("Solution ")) << lines[1];
+    } else {
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[1], "# " + c.emptyRowsNote) << "the comment after the database line";
+    }
     EXPECT_EQ(host.emptyRowsNote, c.emptyRowsNote);
     EXPECT_EQ(host.count("noteEmptyRows"), c.emptyRowsNote.empty() ? 0 : 1);
     if (!host.progress.empty()) EXPECT_EQ(host.progress.back().second, c.rowsAsked);

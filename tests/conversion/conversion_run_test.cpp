@@ -36,7 +36,7 @@ using testing::writeFile;
 using testing::XlsxFixture;
 
 // The platform's file system with injected faults and a log of what the run did with it.
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public testing::ForwardingFileSystem {
  public:
   bool refuseCreation = false;
   int failOnWrite = 0;  // 1-based; 0: never

@@ -62,8 +62,7 @@ TEST(SolutionListOnWorkbooks, ExampleRows2To24AreTheSingleRowFilesButForTheirNum
   // An open range ends with the last analysis; rows past it asked by number are left out.
   EXPECT_EQ(convertList(kVzorci, "2-"), combined);
   EXPECT_EQ(convertList(kVzorci, "24, 2-23, 12"), combined);
-  EXPECT_EQ(convertList(kVzorci, "2-30", &result),
-            combined + "\r\n# Prazne vrstice / Empty rows left out: 25-30\r\n");
+  EXPECT_EQ(convertList(kVzorci, "2-30", &result), combined) << "the run adds the comment";
   EXPECT_EQ(result.emptyRows.text(), "25-30");
 }
 

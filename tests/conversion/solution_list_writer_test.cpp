@@ -131,7 +131,6 @@ TEST(SolutionListWriter, RowsWithoutDataAreLeftOutAndListedAtTheEnd) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Database minteq.v4.dat");
     std::vector<int> solutions;
-    std::string comment;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].rfind("Solution ", 0) == 0) {
         solutions.push_back(std::stoi(lines[i].substr(9)));
@@ -139,15 +138,13 @@ TEST(SolutionListWriter, RowsWithoutDataAreLeftOutAndListedAtTheEnd) {
           EXPECT_EQ(lines[i - 1], "") << "an empty line between";
         }
       }
-      if (lines[i].rfind("# Prazne", 0) == 0) {
-        EXPECT_EQ(i + 1, lines.size()) << "the comment is the last line";
-        EXPECT_EQ(lines[i - 1], c.solutions.empty() ? "Database minteq.v4.dat" : "");
-        comment = lines[i].substr(2 + std::string(kEmptyRowsLeftOut).size());
-        EXPECT_EQ(lines[i], "# Prazne vrstice / Empty rows left out: " + comment);
-      }
+      EXPECT_FALSE(lines[i].starts_with("# Prazne")) << "the run puts the comment in";
     }
     EXPECT_EQ(solutions, c.solutions);
-    EXPECT_EQ(comment, c.comment);
+    if (!c.comment.empty()) {
+      EXPECT_EQ(emptyRowsComment(written.result.emptyRows),
+                "# Prazne vrstice / Empty rows left out: " + c.comment);
+    }
     EXPECT_EQ(written.result.rowsWritten, static_cast<int>(c.solutions.size()));
     EXPECT_EQ(written.result.firstRow, c.solutions.empty() ? 0 : c.solutions.front());
     EXPECT_EQ(written.result.lastRow, c.solutions.empty() ? 0 : c.solutions.back());

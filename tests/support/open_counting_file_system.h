@@ -6,14 +6,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <string>
 
-#include "conversion/file_system.h"
+#include "forwarding_file_system.h"
 #include "open_counter.h"
 
 namespace quenbrax::testing {
 
-class OpenCountingFileSystem : public FileSystem {
+class OpenCountingFileSystem : public ForwardingFileSystem {
  public:
   std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) override {
     ++heldOpens;
@@ -26,13 +25,6 @@ class OpenCountingFileSystem : public FileSystem {
   std::unique_ptr<xlsx::ByteSource> openWorkbookBytes(const std::filesystem::path& path) override {
     ++bytesOpens;
     return platformFileSystem().openWorkbookBytes(path);
-  }
-  std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) override {
-    return platformFileSystem().createForWriting(path);
-  }
-  RenameResult renameNoReplace(const std::filesystem::path& from,
-                               const std::string& newName) override {
-    return platformFileSystem().renameNoReplace(from, newName);
   }
 
   // Opens through openForReading() and openWorkbookBytes().

@@ -1,0 +1,23 @@
+#include "conversion/file_system.h"
+
+#include <system_error>
+
+#include "conversion/file_system_failures.h"
+#include "failure.h"
+
+namespace quenbrax {
+
+std::unique_ptr<xlsx::ByteSource> FileSystem::openOutputBytes(const std::filesystem::path& path) {
+  try {
+    return xlsx::fileByteSource(path);
+  } catch (const Failure&) {
+    failOutputReread(path, "it cannot be opened for reading");
+  }
+}
+
+void FileSystem::removeQuietly(const std::filesystem::path& path) noexcept {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace quenbrax
