@@ -198,20 +198,19 @@ int usageError(const std::string& problem) {
   return 2;
 }
 
-// --check: the table on standard output, as far as the rows could be judged, then the failure
-// that stopped it, if any.
+// --check: the table on standard output, each row as it is judged, as far as the rows could be
+// judged, then the failure that stopped it, if any.
 int check(const std::string& workbook, const std::string& rows, quenbrax::BelowLimit belowLimit) {
-  const quenbrax::CheckOutcome outcome =
-      quenbrax::checkWorkbook(fullPath(workbook), rows, belowLimit);
   std::printf("%s\n", quenbrax::checkReportHeader().c_str());
-  for (const quenbrax::RowCheck& row : outcome.rows) {
-    for (const std::string& line : quenbrax::checkReportLines(row)) {
-      std::printf("%s\n", line.c_str());
-    }
-  }
+  const std::optional<quenbrax::Failure> failure = quenbrax::checkWorkbook(
+      fullPath(workbook), rows, belowLimit, [](const quenbrax::RowCheck& row) {
+        for (const std::string& line : quenbrax::checkReportLines(row)) {
+          std::printf("%s\n", line.c_str());
+        }
+      });
   std::fflush(stdout);
-  if (!outcome.failure) return 0;
-  printFailure(*outcome.failure);
+  if (!failure) return 0;
+  printFailure(*failure);
   return 1;
 }
 

@@ -15,10 +15,10 @@ namespace {
 // The rows of a list with data, judged as the walk comes to them; rows left out are not judged.
 class ListCheck : public RowVisitor {
  public:
-  ListCheck(CellSource& sheet, BelowLimit choice, std::vector<RowCheck>& rows)
-      : sheet_(sheet), choice_(choice), rows_(rows) {}
+  ListCheck(CellSource& sheet, BelowLimit choice, const RowJudged& judged)
+      : sheet_(sheet), choice_(choice), judged_(judged) {}
   bool dataRow(int row) override {
-    rows_.push_back(checkRow(sheet_, row, choice_));
+    judged_(checkRow(sheet_, row, choice_));
     return true;
   }
   bool emptyRows(RowRange) override { return true; }
@@ -26,30 +26,29 @@ class ListCheck : public RowVisitor {
  private:
   CellSource& sheet_;
   BelowLimit choice_;
-  std::vector<RowCheck>& rows_;
+  const RowJudged& judged_;
 };
 
 }  // namespace
 
-CheckOutcome checkWorkbook(const std::filesystem::path& workbook, std::string_view rowsAnswer,
-                           BelowLimit choice, FileSystem& fileSystem) {
-  CheckOutcome outcome;
-  // The first failure stops the check, with the rows judged before it kept.
-  outcome.failure = captureFailure(
+std::optional<Failure> checkWorkbook(const std::filesystem::path& workbook,
+                                     std::string_view rowsAnswer, BelowLimit choice,
+                                     const RowJudged& judged, FileSystem& fileSystem) {
+  // The first failure stops the check, after the rows judged before it.
+  return captureFailure(
       [&] {
         // As the run opens it: first as a regular file that can be read (a named pipe fails at
         // once), then its bytes for the reader.
         const std::unique_ptr<HeldFile> held = fileSystem.openForReading(workbook);
         AnalysisWorkbook sheet = AnalysisWorkbook::open(fileSystem.openWorkbookBytes(workbook));
         if (isRowListAnswer(rowsAnswer)) {
-          ListCheck check(sheet, choice, outcome.rows);
+          ListCheck check(sheet, choice, judged);
           walkRows(sheet, parseRowList(rowsAnswer), check);
         } else {
-          outcome.rows.push_back(checkRow(sheet, rowFromAnswer(rowsAnswer), choice));
+          judged(checkRow(sheet, rowFromAnswer(rowsAnswer), choice));
         }
       },
       "Out of memory. Close other programs and try again.");
-  return outcome;
 }
 
 }  // namespace quenbrax

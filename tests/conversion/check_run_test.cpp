@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
@@ -11,6 +14,19 @@ namespace quenbrax {
 namespace {
 
 using testing::TempDir;
+
+struct CheckOutcome {
+  std::vector<RowCheck> rows;  // in the order they were judged
+  std::optional<Failure> failure;
+};
+
+CheckOutcome checkRows(const std::filesystem::path& workbook, std::string_view rows,
+                       BelowLimit choice) {
+  CheckOutcome outcome;
+  outcome.failure = checkWorkbook(workbook, rows, choice,
+                                  [&](const RowCheck& row) { outcome.rows.push_back(row); });
+  return outcome;
+}
 
 // A check opens the workbook as a run does and stops at the first failure, with the run's
 // number: nothing to read, a row outside the sheet, a cell the run refuses.
@@ -40,19 +56,19 @@ TEST(CheckRun, JudgesTheRowsOrStopsWithTheRunsFailure) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.workbook.filename().string() + " " + c.rows);
-    const CheckOutcome outcome = checkWorkbook(c.workbook, c.rows, BelowLimit::kKeep);
+    const CheckOutcome outcome = checkRows(c.workbook, c.rows, BelowLimit::kKeep);
     EXPECT_EQ(outcome.rows.size(), c.rowsJudged);
     ASSERT_EQ(outcome.failure.has_value(), c.failure.has_value());
     if (c.failure) {
       EXPECT_EQ(outcome.failure->code(), *c.failure);
     }
   }
-  const CheckOutcome row2 = checkWorkbook(dir / "vzorci.xlsx", "2", BelowLimit::kKeep);
+  const CheckOutcome row2 = checkRows(dir / "vzorci.xlsx", "2", BelowLimit::kKeep);
   ASSERT_EQ(row2.rows.size(), 1u);
   EXPECT_EQ(row2.rows[0].row, 2);
   ASSERT_EQ(row2.rows[0].findings.size(), 1u);
   EXPECT_EQ(row2.rows[0].findings[0].cell, "BE2");
-  EXPECT_TRUE(checkWorkbook(dir / "vzorci.xlsx", "2", BelowLimit::kHalf).rows[0].findings.empty());
+  EXPECT_TRUE(checkRows(dir / "vzorci.xlsx", "2", BelowLimit::kHalf).rows[0].findings.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1)
