@@ -10,34 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "workbook/xlsx/raw_cell.h"
 #include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {
 
-// One cell as the sheet XML has it, not yet interpreted.
-struct RawCell {
-  enum class Type {
-    kNumber,
-    kSharedString,
-    kInlineString,
-    kFormulaString,
-    kBoolean,
-    kError,
-    kDate,
-    kUnknown
-  };
-  int column = 0;  // 1-based
-  Type type = Type::kNumber;
-  std::string typeName;     // the t attribute as written, for kUnknown
-  long long style = -1;     // the s attribute (0-based cell style), -1 when absent
-  bool hasValue = false;    // a <v> or <is> was present
-  bool hasFormula = false;  // an <f> was present
-  std::string text;         // the <v> text, or the inline string's <t> runs (escapes not decoded)
-};
-
 // How the sheet is read: the defaults are for real use; tests change them to compare.
 struct SheetReaderOptions {
   bool skipRows = true;               // rows before the wanted one pass the parser by (RowSkipper)
+  bool decodeRows = true;  // with skipRows: rows handed over are decoded without the parser where
+                           // the row decoder can (from the second row read on)
   std::size_t chunkSize = 64 * 1024;  // bytes the row skipper draws from the part at a time
 };
 

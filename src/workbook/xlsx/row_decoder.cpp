@@ -1,0 +1,518 @@
+#include "workbook/xlsx/row_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <initializer_list>
+
+#include "workbook/xlsx/cell_reference.h"
+#include "workbook/xlsx/ooxml_text.h"
+#include "workbook/xlsx/row_scanner.h"
+
+namespace quenbrax::xlsx {
+
+namespace {
+
+// The most attributes one tag may carry here; real writers put at most a handful on a row.
+constexpr std::size_t kMaxAttributes = 16;
+
+struct Attribute {
+  std::string_view prefix;  // empty when the name has none
+  std::string_view local;
+  std::string_view value;  // as written: no reference and no byte that normalisation changes
+};
+
+struct Tag {
+  bool endTag = false;
+  bool selfClosing = false;
+  std::string_view prefix;
+  std::string_view local;
+  std::string_view qualified;  // prefix, colon and local name, as written
+  std::array<Attribute, kMaxAttributes> attributes;
+  std::size_t attributeCount = 0;
+
+  // The value of the unprefixed attribute `name`, or nothing.
+  std::optional<std::string_view> attribute(std::string_view name) const {
+    for (std::size_t i = 0; i < attributeCount; ++i) {
+      if (attributes[i].prefix.empty() && attributes[i].local == name) return attributes[i].value;
+    }
+    return std::nullopt;
+  }
+};
+
+bool isNameStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+bool isIn(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The unprefixed attributes each element may carry; all are ignored but r, s and t of a cell.
+// Prefixed attributes (x14ac:dyDescent, xml:space) are taken on any element whose prefix is bound.
+bool attributeKnown(std::string_view element, std::string_view name) {
+  if (element == "row") {
+    return isIn(name, {"r", "spans", "s", "customFormat", "ht", "hidden", "customHeight",
+                       "outlineLevel", "collapsed", "thickTop", "thickBot", "ph"});
+  }
+  if (element == "c") return isIn(name, {"r", "s", "t", "cm", "vm", "ph"});
+  if (element == "f") {
+    return isIn(name, {"t", "ref", "si", "aca", "ca", "dt2D", "dtr", "del1", "del2", "r1", "r2",
+                       "bx"});
+  }
+  if (element == "rPh") return isIn(name, {"sb", "eb"});
+  if (element == "phoneticPr") return isIn(name, {"fontId", "type", "alignment"});
+  // The run properties of rich text: <b/>, <sz val="11"/>, <color rgb="FF000000"/> and the like.
+  return isIn(name, {"val", "rgb", "theme", "tint", "indexed", "auto"});
+}
+
+// The elements of a rich text run's properties, all empty ones.
+bool isRunProperty(std::string_view name) {
+  return isIn(name, {"b", "i", "strike", "condense", "extend", "outline", "shadow", "u",
+                     "vertAlign", "sz", "color", "rFont", "family", "charset", "scheme"});
+}
+
+// The length of the UTF-8 character at `p` (at most `available` bytes), by the rules the parser
+// checks: no overlong form, no surrogate, nothing beyond U+10FFFF, and neither U+FFFE nor U+FFFF;
+// 0 when the bytes are no such character.
+std::size_t utf8Length(const unsigned char* p, std::size_t available) {
+  const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  const unsigned char lead = p[0];
+  if (lead >= 0xC2 && lead <= 0xDF) return available >= 2 && continuation(p[1]) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (available < 3 || !continuation(p[1]) || !continuation(p[2])) return 0;
+    if (lead == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (lead == 0xED && p[1] > 0x9F) return 0;  // a surrogate
+    if (lead == 0xEF && p[1] == 0xBF && p[2] > 0xBD) return 0;  // U+FFFE, U+FFFF
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (available < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) {
+      return 0;
+    }
+    if (lead == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (lead == 0xF4 && p[1] > 0x8F) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+// Whether a character reference may name `c`: the characters XML allows.
+bool xmlCharacter(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+class Decoder {
+ public:
+  Decoder(std::string_view bytes, const RowDecodeContext& context, std::vector<RawCell>& cells)
+      : data_(bytes.data()), end_(bytes.size()), context_(context), cells_(cells) {}
+
+  std::optional<RowExtent> decode() {
+    if (!row()) return std::nullopt;
+    cells_.resize(used_);
+    RowExtent extent;
+    extent.lineBreaks = lineBreaks_;
+    extent.lastLineCharacters = end_ - lineStart_ - continuationBytes_;
+    return extent;
+  }
+
+ private:
+  // row: its start tag, then blanks and cells up to its end tag, which ends the bytes.
+  bool row() {
+    Tag tag;
+    if (!startTag(tag) || tag.local != "row") return false;
+    if (tag.selfClosing) return pos_ == end_;
+    const std::string_view name = tag.qualified;
+    for (;;) {
+      if (!nextTag(tag)) return false;
+      if (tag.endTag) return tag.qualified == name && pos_ == end_;
+      if (tag.local != "c" || !cell(tag)) return false;
+    }
+  }
+
+  // A cell from its start tag `tag` on, as the sheet reader collects one.
+  bool cell(const Tag& tag) {
+    RawCell& cell = newCell();
+    if (const std::optional<std::string_view> r = tag.attribute("r")) {
+      const std::optional<CellPosition> position = parseCellReference(*r);
+      if (!position || position->row != context_.row || position->column <= lastColumn_) {
+        return false;
+      }
+      cell.column = position->column;
+    } else {
+      cell.column = lastColumn_ + 1;
+      if (cell.column > kMaxColumn) return false;
+    }
+    lastColumn_ = cell.column;
+    if (const std::optional<std::string_view> t = tag.attribute("t")) {
+      cell.type = rawCellType(*t);
+      if (cell.type == RawCell::Type::kUnknown) cell.typeName = *t;
+    }
+    if (const std::optional<std::string_view> s = tag.attribute("s")) {
+      long long style = -1;
+      const auto [end, error] = std::from_chars(s->data(), s->data() + s->size(), style);
+      if (error != std::errc() || end != s->data() + s->size() || style < 0) return false;
+      cell.style = style;
+    }
+    if (tag.selfClosing) return true;
+    const std::string_view name = tag.qualified;
+    const bool inlineString = cell.type == RawCell::Type::kInlineString;
+    Tag child;
+    for (;;) {
+      if (!nextTag(child)) return false;
+      if (child.endTag) return child.qualified == name;
+      if (child.local == "f") {
+        cell.hasFormula = true;
+        if (!skipTextElement(child)) return false;
+      } else if (child.local == "v") {
+        // Beside an inline string a <v> counts as a value, but the string is the <is> alone.
+        cell.hasValue = true;
+        if (inlineString) {
+          if (!skipTextElement(child)) return false;
+        } else {
+          cell.text.clear();
+          if (!textElement(child, &cell)) return false;
+        }
+      } else if (child.local == "is" && inlineString) {
+        cell.hasValue = true;
+        if (!inlineText(child, cell)) return false;
+      } else {
+        return false;
+      }
+    }
+  }
+
+  // The content of <is>, its start tag `tag`: <t> runs, rich text runs <r> of properties and a
+  // <t>, phonetic hints <rPh> (left out) and phonetic properties.
+  bool inlineText(const Tag& tag, RawCell& cell) {
+    if (tag.selfClosing) return true;
+    const std::string_view name = tag.qualified;
+    Tag child;
+    for (;;) {
+      if (!nextTag(child)) return false;
+      if (child.endTag) return child.qualified == name;
+      if (child.local == "t") {
+        if (!textElement(child, &cell)) return false;
+      } else if (child.local == "r") {
+        if (!run(child, cell)) return false;
+      } else if (child.local == "rPh") {
+        if (!phonetic(child)) return false;
+      } else if (child.local != "phoneticPr" || !child.selfClosing) {
+        return false;
+      }
+    }
+  }
+
+  bool run(const Tag& tag, RawCell& cell) {
+    if (tag.selfClosing) return true;
+    const std::string_view name = tag.qualified;
+    Tag child;
+    for (;;) {
+      if (!nextTag(child)) return false;
+      if (child.endTag) return child.qualified == name;
+      if (child.local == "t") {
+        if (!textElement(child, &cell)) return false;
+      } else if (child.local == "rPr") {
+        if (!runProperties(child)) return false;
+      } else {
+        return false;
+      }
+    }
+  }
+
+  bool runProperties(const Tag& tag) {
+    if (tag.selfClosing) return true;
+    const std::string_view name = tag.qualified;
+    Tag child;
+    for (;;) {
+      if (!nextTag(child)) return false;
+      if (child.endTag) return child.qualified == name;
+      if (!isRunProperty(child.local) || !child.selfClosing) return false;
+    }
+  }
+
+  // <rPh>: <t> texts that are no part of the cell's text.
+  bool phonetic(const Tag& tag) {
+    if (tag.selfClosing) return true;
+    const std::string_view name = tag.qualified;
+    Tag child;
+    for (;;) {
+      if (!nextTag(child)) return false;
+      if (child.endTag) return child.qualified == name;
+      if (child.local != "t" || !skipTextElement(child)) return false;
+    }
+  }
+
+  bool skipTextElement(const Tag& tag) { return textElement(tag, nullptr); }
+
+  // An element of text alone, its start tag `tag`: the text is appended to the cell's (when
+  // given), then its end tag.
+  bool textElement(const Tag& tag, RawCell* cell) {
+    if (tag.selfClosing) return true;
+    if (!text(cell)) return false;
+    Tag closing;
+    return this->tag(closing) && closing.endTag && closing.qualified == tag.qualified;
+  }
+
+  // The next tag after blanks and line feeds (the only text the decoder lets stand between tags).
+  bool nextTag(Tag& tag) {
+    while (pos_ < end_) {
+      const char c = data_[pos_];
+      if (c == '\n') {
+        lineFeed();
+      } else if (c != ' ' && c != '\t') {
+        break;
+      }
+      ++pos_;
+    }
+    return this->tag(tag);
+  }
+
+  bool startTag(Tag& tag) { return this->tag(tag) && !tag.endTag; }
+
+  // The tag at pos_: its name, its attributes (checked against what its element may carry) and
+  // its end. False for anything but a plain start, end or empty-element tag.
+  bool tag(Tag& tag) {
+    tag.attributeCount = 0;
+    tag.selfClosing = false;
+    if (pos_ + 1 >= end_ || data_[pos_] != '<') return false;
+    ++pos_;
+    tag.endTag = data_[pos_] == '/';
+    if (tag.endTag) ++pos_;
+    const std::size_t nameStart = pos_;
+    if (!qualifiedName(tag.prefix, tag.local) || !elementPrefixBound(tag.prefix)) return false;
+    tag.qualified = std::string_view(data_ + nameStart, pos_ - nameStart);
+    for (;;) {
+      const bool blank = blanks();
+      if (pos_ >= end_) return false;
+      const char c = data_[pos_];
+      if (c == '>') {
+        ++pos_;
+        break;
+      }
+      if (tag.endTag) return false;
+      if (c == '/') {
+        if (pos_ + 1 >= end_ || data_[pos_ + 1] != '>') return false;
+        pos_ += 2;
+        tag.selfClosing = true;
+        break;
+      }
+      if (!blank || tag.attributeCount == kMaxAttributes) return false;
+      Attribute& attribute = tag.attributes[tag.attributeCount++];
+      if (!qualifiedName(attribute.prefix, attribute.local)) return false;
+      if (attribute.prefix.empty() ? !attributeKnown(tag.local, attribute.local)
+                                   : !attributePrefixBound(attribute.prefix)) {
+        return false;
+      }
+      blanks();
+      if (pos_ >= end_ || data_[pos_] != '=') return false;
+      ++pos_;
+      blanks();
+      if (!value(attribute.value)) return false;
+      // A repeated attribute is malformed; two prefixed ones of the same local name might be
+      // the same attribute under two prefixes of one namespace, which only the parser can tell.
+      for (std::size_t i = 0; i + 1 < tag.attributeCount; ++i) {
+        const Attribute& other = tag.attributes[i];
+        if (other.local == attribute.local && other.prefix.empty() == attribute.prefix.empty()) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // An NCName, a colon and another one, or a single NCName, of ASCII letters, digits, '-', '.'
+  // and '_'.
+  bool qualifiedName(std::string_view& prefix, std::string_view& local) {
+    const std::size_t start = pos_;
+    if (!name()) return false;
+    if (pos_ < end_ && data_[pos_] == ':') {
+      prefix = std::string_view(data_ + start, pos_ - start);
+      ++pos_;
+      const std::size_t localStart = pos_;
+      if (!name()) return false;
+      local = std::string_view(data_ + localStart, pos_ - localStart);
+    } else {
+      prefix = {};
+      local = std::string_view(data_ + start, pos_ - start);
+    }
+    return pos_ < end_;
+  }
+
+  bool name() {
+    if (pos_ >= end_ || !isNameStart(data_[pos_])) return false;
+    ++pos_;
+    while (pos_ < end_ && isNameChar(data_[pos_])) ++pos_;
+    return true;
+  }
+
+  bool elementPrefixBound(std::string_view prefix) const {
+    if (prefix.empty()) return true;
+    const std::span<const std::string> bound = context_.boundPrefixes;
+    return std::find(bound.begin(), bound.end(), prefix) != bound.end();
+  }
+
+  // xml: is bound everywhere; xmlns: declares a prefix, which would change what is bound.
+  bool attributePrefixBound(std::string_view prefix) const {
+    return prefix == "xml" || (prefix != "xmlns" && elementPrefixBound(prefix));
+  }
+
+  // Blanks, tabs and line feeds inside a tag; true when there was one.
+  bool blanks() {
+    const std::size_t start = pos_;
+    while (pos_ < end_) {
+      const char c = data_[pos_];
+      if (c == '\n') {
+        lineFeed();
+      } else if (c != ' ' && c != '\t') {
+        break;
+      }
+      ++pos_;
+    }
+    return pos_ > start;
+  }
+
+  // A quoted attribute value of printable ASCII without '<' or '&', so that the parser gives it
+  // as written (it turns tabs and line feeds in values into blanks, and decodes references).
+  bool value(std::string_view& value) {
+    if (pos_ >= end_ || (data_[pos_] != '"' && data_[pos_] != '\'')) return false;
+    const char quote = data_[pos_++];
+    const std::size_t start = pos_;
+    while (pos_ < end_ && data_[pos_] != quote) {
+      const auto c = static_cast<unsigned char>(data_[pos_]);
+      if (c < 0x20 || c >= 0x80 || c == '<' || c == '&') return false;
+      ++pos_;
+    }
+    if (pos_ >= end_) return false;
+    value = std::string_view(data_ + start, pos_ - start);
+    ++pos_;
+    return true;
+  }
+
+  // Character data up to the next '<', decoded as the parser gives it, appended to the cell's
+  // text when a cell is given.
+  bool text(RawCell* cell) {
+    const std::size_t before = cell != nullptr ? cell->text.size() : 0;
+    std::size_t start = pos_;
+    const auto flush = [&](std::size_t to) {
+      if (cell != nullptr) cell->text.append(data_ + start, to - start);
+    };
+    while (pos_ < end_) {
+      const auto c = static_cast<unsigned char>(data_[pos_]);
+      if (c == '<') break;
+      if (c == '&') {
+        flush(pos_);
+        if (!reference(cell)) return false;
+        start = pos_;
+        continue;
+      }
+      if (c == ']' && end_ - pos_ >= 3 && data_[pos_ + 1] == ']' && data_[pos_ + 2] == '>') {
+        return false;  // "]]>" may not stand in text
+      }
+      if (c < 0x20) {
+        if (c == '\n') {
+          lineFeed();
+        } else if (c != '\t') {
+          return false;  // a carriage return (which the parser turns into a line feed), a control
+        }
+      } else if (c >= 0x80) {
+        if (!context_.utf8) return false;
+        const std::size_t length =
+            utf8Length(reinterpret_cast<const unsigned char*>(data_ + pos_), end_ - pos_);
+        if (length == 0) return false;
+        continuationBytes_ += length - 1;
+        pos_ += length;
+        continue;
+      }
+      ++pos_;
+    }
+    if (pos_ >= end_) return false;
+    flush(pos_);
+    if (cell != nullptr) {
+      rowTextBytes_ += cell->text.size() - before;
+      if (cell->text.size() > kMaxRawCellTextBytes || rowTextBytes_ > kMaxRowTextBytes) {
+        return false;  // the sheet reader fails on it: the parser is to read the row
+      }
+    }
+    return true;
+  }
+
+  // The reference at pos_ ('&'): one of the five the XML defines, or a character reference to a
+  // character XML allows.
+  bool reference(RawCell* cell) {
+    const std::size_t semicolon = std::string_view(data_, end_).find(';', pos_);
+    if (semicolon == std::string_view::npos || semicolon - pos_ > 12) return false;
+    const std::string_view name(data_ + pos_ + 1, semicolon - pos_ - 1);
+    std::string decoded;
+    if (name == "amp") {
+      decoded = "&";
+    } else if (name == "lt") {
+      decoded = "<";
+    } else if (name == "gt") {
+      decoded = ">";
+    } else if (name == "quot") {
+      decoded = "\"";
+    } else if (name == "apos") {
+      decoded = "'";
+    } else if (name.size() >= 2 && name[0] == '#') {
+      const bool hex = name[1] == 'x';
+      const std::string_view digits = name.substr(hex ? 2 : 1);
+      unsigned long code = 0;
+      const auto [end, error] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+      if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+          digits.front() == '+' || digits.front() == '-' || code > 0x10FFFF ||
+          !xmlCharacter(static_cast<char32_t>(code))) {
+        return false;
+      }
+      appendUtf8(decoded, static_cast<char32_t>(code));
+    } else {
+      return false;  // an entity no document without a type declaration defines
+    }
+    if (cell != nullptr) cell->text += decoded;
+    pos_ = semicolon + 1;
+    return true;
+  }
+
+  void lineFeed() {
+    ++lineBreaks_;
+    lineStart_ = pos_ + 1;
+    continuationBytes_ = 0;
+  }
+
+  // The next cell of the row, its storage reused from an earlier decode where there is one.
+  RawCell& newCell() {
+    if (used_ == cells_.size()) cells_.emplace_back();
+    RawCell& cell = cells_[used_++];
+    cell.type = RawCell::Type::kNumber;
+    cell.typeName.clear();
+    cell.style = -1;
+    cell.hasValue = cell.hasFormula = false;
+    cell.text.clear();
+    return cell;
+  }
+
+  const char* data_;
+  std::size_t end_;
+  std::size_t pos_ = 0;
+  const RowDecodeContext& context_;
+  std::vector<RawCell>& cells_;
+  std::size_t used_ = 0;
+  int lastColumn_ = 0;
+  std::size_t rowTextBytes_ = 0;
+  std::size_t lineBreaks_ = 0;
+  std::size_t lineStart_ = 0;          // the first byte after the last line feed
+  std::size_t continuationBytes_ = 0;  // UTF-8 continuation bytes since then
+};
+
+}  // namespace
+
+std::optional<RowExtent> decodeRow(std::string_view bytes, const RowDecodeContext& context,
+                                   std::vector<RawCell>& cells) {
+  return Decoder(bytes, context, cells).decode();
+}
+
+}  // namespace quenbrax::xlsx
