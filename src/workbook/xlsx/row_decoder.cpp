@@ -1,7 +1,6 @@
 #include "workbook/xlsx/row_decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <initializer_list>
 
@@ -13,65 +12,91 @@ namespace quenbrax::xlsx {
 
 namespace {
 
-// The most attributes one tag may carry here; real writers put at most a handful on a row.
-constexpr std::size_t kMaxAttributes = 16;
+// The most prefixed attributes one tag may carry here; real writers put one on a row at most.
+constexpr std::size_t kMaxPrefixedAttributes = 4;
 
-struct Attribute {
-  std::string_view prefix;  // empty when the name has none
-  std::string_view local;
-  std::string_view value;  // as written: no reference and no byte that normalisation changes
-};
-
+// A start, end or empty-element tag: its name, and the values of r, s and t (the only
+// attributes the sheet reader reads, on a cell).
 struct Tag {
   bool endTag = false;
   bool selfClosing = false;
-  std::string_view prefix;
+  std::string_view prefix;  // empty when the name has none
   std::string_view local;
   std::string_view qualified;  // prefix, colon and local name, as written
-  std::array<Attribute, kMaxAttributes> attributes;
-  std::size_t attributeCount = 0;
+  std::optional<std::string_view> r, s, t;
+};
 
-  // The value of the unprefixed attribute `name`, or nothing.
-  std::optional<std::string_view> attribute(std::string_view name) const {
-    for (std::size_t i = 0; i < attributeCount; ++i) {
-      if (attributes[i].prefix.empty() && attributes[i].local == name) return attributes[i].value;
+// What a byte is in a text or an attribute value: one that needs no closer look, or not.
+struct ByteClasses {
+  bool plainText[256] = {};   // goes into a text as it is
+  bool plainValue[256] = {};  // stands in an attribute value as it is
+  bool nameChar[256] = {};    // continues an NCName
+  constexpr ByteClasses() {
+    for (int c = 0x20; c < 0x80; ++c) {
+      plainText[c] = c != '<' && c != '&' && c != ']';
+      plainValue[c] = c != '<' && c != '&' && c != '"' && c != '\'';
+      nameChar[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == '.';
     }
-    return std::nullopt;
+    plainText['\t'] = true;
   }
 };
+constexpr ByteClasses kBytes;
+
+bool byteIs(const bool (&table)[256], char c) { return table[static_cast<unsigned char>(c)]; }
 
 bool isNameStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
-bool isIn(std::string_view name, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+// The index of `name` among `names`, or -1.
+int indexIn(std::string_view name, std::initializer_list<std::string_view> names) {
+  int index = 0;
+  for (const std::string_view known : names) {
+    if (name == known) return index;
+    ++index;
+  }
+  return -1;
 }
 
-// The unprefixed attributes each element may carry; all are ignored but r, s and t of a cell.
-// Prefixed attributes (x14ac:dyDescent, xml:space) are taken on any element whose prefix is bound.
-bool attributeKnown(std::string_view element, std::string_view name) {
+// The unprefixed attributes each element may carry, numbered (so that a repeated one is told by
+// its bit); all are ignored but r, s and t of a cell, which are 0, 1 and 2 there. -1 for an
+// attribute the element does not carry. Prefixed attributes (x14ac:dyDescent, xml:space) are
+// taken on any element whose prefix is bound.
+int attributeIndex(std::string_view element, std::string_view name) {
+  if (element == "c") {
+    if (name.size() == 1) {
+      switch (name[0]) {
+        case 'r':
+          return 0;
+        case 's':
+          return 1;
+        case 't':
+          return 2;
+        default:
+          return -1;
+      }
+    }
+    return indexIn(name, {"", "", "", "cm", "vm", "ph"});
+  }
   if (element == "row") {
-    return isIn(name, {"r", "spans", "s", "customFormat", "ht", "hidden", "customHeight",
-                       "outlineLevel", "collapsed", "thickTop", "thickBot", "ph"});
+    return indexIn(name, {"r", "spans", "s", "customFormat", "ht", "hidden", "customHeight",
+                          "outlineLevel", "collapsed", "thickTop", "thickBot", "ph"});
   }
-  if (element == "c") return isIn(name, {"r", "s", "t", "cm", "vm", "ph"});
   if (element == "f") {
-    return isIn(name, {"t", "ref", "si", "aca", "ca", "dt2D", "dtr", "del1", "del2", "r1", "r2",
-                       "bx"});
+    return indexIn(name, {"t", "ref", "si", "aca", "ca", "dt2D", "dtr", "del1", "del2", "r1",
+                          "r2", "bx"});
   }
-  if (element == "rPh") return isIn(name, {"sb", "eb"});
-  if (element == "phoneticPr") return isIn(name, {"fontId", "type", "alignment"});
+  if (element == "rPh") return indexIn(name, {"sb", "eb"});
+  if (element == "phoneticPr") return indexIn(name, {"fontId", "type", "alignment"});
   // The run properties of rich text: <b/>, <sz val="11"/>, <color rgb="FF000000"/> and the like.
-  return isIn(name, {"val", "rgb", "theme", "tint", "indexed", "auto"});
+  return indexIn(name, {"val", "rgb", "theme", "tint", "indexed", "auto"});
 }
 
 // The elements of a rich text run's properties, all empty ones.
 bool isRunProperty(std::string_view name) {
-  return isIn(name, {"b", "i", "strike", "condense", "extend", "outline", "shadow", "u",
-                     "vertAlign", "sz", "color", "rFont", "family", "charset", "scheme"});
+  return indexIn(name, {"b", "i", "strike", "condense", "extend", "outline", "shadow", "u",
+                        "vertAlign", "sz", "color", "rFont", "family", "charset", "scheme"}) >= 0;
 }
 
 // The length of the UTF-8 character at `p` (at most `available` bytes), by the rules the parser
@@ -136,7 +161,7 @@ class Decoder {
   // A cell from its start tag `tag` on, as the sheet reader collects one.
   bool cell(const Tag& tag) {
     RawCell& cell = newCell();
-    if (const std::optional<std::string_view> r = tag.attribute("r")) {
+    if (const std::optional<std::string_view> r = tag.r) {
       const std::optional<CellPosition> position = parseCellReference(*r);
       if (!position || position->row != context_.row || position->column <= lastColumn_) {
         return false;
@@ -147,11 +172,11 @@ class Decoder {
       if (cell.column > kMaxColumn) return false;
     }
     lastColumn_ = cell.column;
-    if (const std::optional<std::string_view> t = tag.attribute("t")) {
+    if (const std::optional<std::string_view> t = tag.t) {
       cell.type = rawCellType(*t);
       if (cell.type == RawCell::Type::kUnknown) cell.typeName = *t;
     }
-    if (const std::optional<std::string_view> s = tag.attribute("s")) {
+    if (const std::optional<std::string_view> s = tag.s) {
       long long style = -1;
       const auto [end, error] = std::from_chars(s->data(), s->data() + s->size(), style);
       if (error != std::errc() || end != s->data() + s->size() || style < 0) return false;
@@ -253,22 +278,25 @@ class Decoder {
   bool textElement(const Tag& tag, RawCell* cell) {
     if (tag.selfClosing) return true;
     if (!text(cell)) return false;
-    Tag closing;
-    return this->tag(closing) && closing.endTag && closing.qualified == tag.qualified;
+    return endTag(tag.qualified);
   }
 
   // The next tag after blanks and line feeds (the only text the decoder lets stand between tags).
   bool nextTag(Tag& tag) {
-    while (pos_ < end_) {
-      const char c = data_[pos_];
-      if (c == '\n') {
-        lineFeed();
-      } else if (c != ' ' && c != '\t') {
-        break;
-      }
-      ++pos_;
-    }
+    blanks();
     return this->tag(tag);
+  }
+
+  // The end tag of the element named `qualified` at pos_.
+  bool endTag(std::string_view qualified) {
+    const std::size_t n = qualified.size();
+    if (end_ - pos_ >= n + 3 && data_[pos_] == '<' && data_[pos_ + 1] == '/' &&
+        std::string_view(data_ + pos_ + 2, n) == qualified && data_[pos_ + 2 + n] == '>') {
+      pos_ += n + 3;  // the usual form, without blanks
+      return true;
+    }
+    Tag closing;
+    return this->tag(closing) && closing.endTag && closing.qualified == qualified;
   }
 
   bool startTag(Tag& tag) { return this->tag(tag) && !tag.endTag; }
@@ -276,8 +304,8 @@ class Decoder {
   // The tag at pos_: its name, its attributes (checked against what its element may carry) and
   // its end. False for anything but a plain start, end or empty-element tag.
   bool tag(Tag& tag) {
-    tag.attributeCount = 0;
     tag.selfClosing = false;
+    tag.r = tag.s = tag.t = std::nullopt;
     if (pos_ + 1 >= end_ || data_[pos_] != '<') return false;
     ++pos_;
     tag.endTag = data_[pos_] == '/';
@@ -285,43 +313,51 @@ class Decoder {
     const std::size_t nameStart = pos_;
     if (!qualifiedName(tag.prefix, tag.local) || !elementPrefixBound(tag.prefix)) return false;
     tag.qualified = std::string_view(data_ + nameStart, pos_ - nameStart);
+    const bool cell = tag.local == "c";
+    unsigned seen = 0;  // the bits of the unprefixed attributes met
+    std::string_view prefixed[kMaxPrefixedAttributes];
+    std::size_t prefixedCount = 0;
     for (;;) {
       const bool blank = blanks();
       if (pos_ >= end_) return false;
       const char c = data_[pos_];
       if (c == '>') {
         ++pos_;
-        break;
+        return true;
       }
       if (tag.endTag) return false;
       if (c == '/') {
         if (pos_ + 1 >= end_ || data_[pos_ + 1] != '>') return false;
         pos_ += 2;
         tag.selfClosing = true;
-        break;
+        return true;
       }
-      if (!blank || tag.attributeCount == kMaxAttributes) return false;
-      Attribute& attribute = tag.attributes[tag.attributeCount++];
-      if (!qualifiedName(attribute.prefix, attribute.local)) return false;
-      if (attribute.prefix.empty() ? !attributeKnown(tag.local, attribute.local)
-                                   : !attributePrefixBound(attribute.prefix)) {
-        return false;
+      if (!blank) return false;
+      std::string_view prefix, local, value;
+      if (!qualifiedName(prefix, local)) return false;
+      int index = -1;
+      if (prefix.empty()) {
+        index = attributeIndex(tag.local, local);
+        if (index < 0 || (seen >> index & 1) != 0) return false;  // unknown, or repeated
+        seen |= 1u << index;
+      } else {
+        // Two prefixed attributes of one local name might be one attribute under two prefixes
+        // of the same namespace, which only the parser can tell.
+        if (!attributePrefixBound(prefix) || prefixedCount == kMaxPrefixedAttributes) return false;
+        for (std::size_t i = 0; i < prefixedCount; ++i) {
+          if (prefixed[i] == local) return false;
+        }
+        prefixed[prefixedCount++] = local;
       }
       blanks();
       if (pos_ >= end_ || data_[pos_] != '=') return false;
       ++pos_;
       blanks();
-      if (!value(attribute.value)) return false;
-      // A repeated attribute is malformed; two prefixed ones of the same local name might be
-      // the same attribute under two prefixes of one namespace, which only the parser can tell.
-      for (std::size_t i = 0; i + 1 < tag.attributeCount; ++i) {
-        const Attribute& other = tag.attributes[i];
-        if (other.local == attribute.local && other.prefix.empty() == attribute.prefix.empty()) {
-          return false;
-        }
-      }
+      if (!this->value(value)) return false;
+      if (cell && index == 0) tag.r = value;
+      if (cell && index == 1) tag.s = value;
+      if (cell && index == 2) tag.t = value;
     }
-    return true;
   }
 
   // An NCName, a colon and another one, or a single NCName, of ASCII letters, digits, '-', '.'
@@ -345,7 +381,7 @@ class Decoder {
   bool name() {
     if (pos_ >= end_ || !isNameStart(data_[pos_])) return false;
     ++pos_;
-    while (pos_ < end_ && isNameChar(data_[pos_])) ++pos_;
+    while (pos_ < end_ && byteIs(kBytes.nameChar, data_[pos_])) ++pos_;
     return true;
   }
 
@@ -381,12 +417,12 @@ class Decoder {
     if (pos_ >= end_ || (data_[pos_] != '"' && data_[pos_] != '\'')) return false;
     const char quote = data_[pos_++];
     const std::size_t start = pos_;
-    while (pos_ < end_ && data_[pos_] != quote) {
-      const auto c = static_cast<unsigned char>(data_[pos_]);
-      if (c < 0x20 || c >= 0x80 || c == '<' || c == '&') return false;
+    // Either quote may stand in a value the other one delimits.
+    while (pos_ < end_ && (byteIs(kBytes.plainValue, data_[pos_]) ||
+                           (data_[pos_] != quote && (data_[pos_] == '"' || data_[pos_] == '\'')))) {
       ++pos_;
     }
-    if (pos_ >= end_) return false;
+    if (pos_ >= end_ || data_[pos_] != quote) return false;
     value = std::string_view(data_ + start, pos_ - start);
     ++pos_;
     return true;
@@ -401,6 +437,8 @@ class Decoder {
       if (cell != nullptr) cell->text.append(data_ + start, to - start);
     };
     while (pos_ < end_) {
+      while (pos_ < end_ && byteIs(kBytes.plainText, data_[pos_])) ++pos_;
+      if (pos_ >= end_) break;
       const auto c = static_cast<unsigned char>(data_[pos_]);
       if (c == '<') break;
       if (c == '&') {
