@@ -133,7 +133,9 @@ bool xmlCharacter(char32_t c) {
 class Decoder {
  public:
   Decoder(std::string_view bytes, const RowDecodeContext& context, std::vector<RawCell>& cells)
-      : data_(bytes.data()), end_(bytes.size()), context_(context), cells_(cells) {}
+      : data_(bytes.data()), end_(bytes.size()), context_(context), cells_(cells) {
+    rowDigitsEnd_ = std::to_chars(rowDigits_, rowDigits_ + sizeof rowDigits_, context.row).ptr;
+  }
 
   std::optional<RowExtent> decode() {
     if (!row()) return std::nullopt;
@@ -152,36 +154,139 @@ class Decoder {
     if (tag.selfClosing) return pos_ == end_;
     const std::string_view name = tag.qualified;
     for (;;) {
+      blanks();
+      const Plain plain = plainCell();
+      if (plain == Plain::kRefused) return false;
+      if (plain == Plain::kDecoded) continue;
       if (!nextTag(tag)) return false;
       if (tag.endTag) return tag.qualified == name && pos_ == end_;
       if (tag.local != "c" || !cell(tag)) return false;
     }
   }
 
-  // A cell from its start tag `tag` on, as the sheet reader collects one.
-  bool cell(const Tag& tag) {
-    RawCell& cell = newCell();
-    if (const std::optional<std::string_view> r = tag.r) {
-      const std::optional<CellPosition> position = parseCellReference(*r);
-      if (!position || position->row != context_.row || position->column <= lastColumn_) {
-        return false;
+  // The usual cell, read in one go: <c> with r, s and t in double quotes after single blanks,
+  // then nothing, a <v> or an inline string of one <t>, each of printable ASCII text without
+  // references, then </c>. kOther, with nothing read, for any other shape, which cell() reads.
+  enum class Plain { kDecoded, kRefused, kOther };
+  Plain plainCell() {
+    const char* p = data_ + pos_;
+    const char* const end = data_ + end_;
+    const auto at = [&p, end](std::string_view text) {
+      return static_cast<std::size_t>(end - p) >= text.size() &&
+             std::string_view(p, text.size()) == text;
+    };
+    if (!at("<c")) return Plain::kOther;
+    p += 2;
+    std::optional<std::string_view> r, s, t;
+    bool selfClosing = false;
+    for (;;) {
+      if (p == end) return Plain::kOther;
+      if (*p == '>') {
+        ++p;
+        break;
       }
-      cell.column = position->column;
+      if (at("/>")) {
+        p += 2;
+        selfClosing = true;
+        break;
+      }
+      if (end - p < 5 || p[0] != ' ' || p[2] != '=' || p[3] != '"') return Plain::kOther;
+      std::optional<std::string_view>* value = p[1] == 'r' ? &r
+                                               : p[1] == 's' ? &s
+                                               : p[1] == 't' ? &t
+                                                             : nullptr;
+      if (value == nullptr || value->has_value()) return Plain::kOther;
+      p += 4;
+      const char* start = p;
+      while (p != end && byteIs(kBytes.plainValue, *p)) ++p;
+      if (p == end || *p != '"') return Plain::kOther;
+      *value = std::string_view(start, static_cast<std::size_t>(p - start));
+      ++p;
+    }
+    const bool inlineString = t && *t == "inlineStr";
+    std::optional<std::string_view> text;
+    if (!selfClosing) {
+      std::string_view close = "</c>";
+      if (!inlineString && at("<v>")) {
+        p += 3;
+        close = "</v></c>";
+      } else if (inlineString && at("<is><t>")) {
+        p += 7;
+        close = "</t></is></c>";
+      }
+      if (close.size() > 4) {
+        const char* start = p;
+        while (p != end && byteIs(kBytes.plainText, *p)) ++p;
+        text = std::string_view(start, static_cast<std::size_t>(p - start));
+      }
+      if (!at(close)) return Plain::kOther;
+      p += close.size();
+    }
+    RawCell* cell = startCell(r, s, t);
+    if (cell == nullptr) return Plain::kRefused;
+    if (text) {
+      cell->hasValue = true;
+      cell->text.assign(*text);
+      rowTextBytes_ += text->size();
+      if (text->size() > kMaxRawCellTextBytes || rowTextBytes_ > kMaxRowTextBytes) {
+        return Plain::kRefused;
+      }
+    }
+    pos_ = static_cast<std::size_t>(p - data_);
+    return Plain::kDecoded;
+  }
+
+  // A new cell with the attributes r, s and t as given, as the sheet reader reads them; nothing
+  // when it would fail on them.
+  RawCell* startCell(std::optional<std::string_view> r, std::optional<std::string_view> s,
+                     std::optional<std::string_view> t) {
+    RawCell& cell = newCell();
+    if (r) {
+      const std::optional<int> column = columnOf(*r);
+      if (!column || *column <= lastColumn_) return nullptr;
+      cell.column = *column;
     } else {
       cell.column = lastColumn_ + 1;
-      if (cell.column > kMaxColumn) return false;
+      if (cell.column > kMaxColumn) return nullptr;
     }
     lastColumn_ = cell.column;
-    if (const std::optional<std::string_view> t = tag.t) {
+    if (t) {
       cell.type = rawCellType(*t);
       if (cell.type == RawCell::Type::kUnknown) cell.typeName = *t;
     }
-    if (const std::optional<std::string_view> s = tag.s) {
+    if (s) {
       long long style = -1;
       const auto [end, error] = std::from_chars(s->data(), s->data() + s->size(), style);
-      if (error != std::errc() || end != s->data() + s->size() || style < 0) return false;
+      if (error != std::errc() || end != s->data() + s->size() || style < 0) return nullptr;
       cell.style = style;
     }
+    return &cell;
+  }
+
+  // The column of the cell reference `r` when it names a cell of this row.
+  std::optional<int> columnOf(std::string_view r) const {
+    // The usual form first: capital letters, then the row's number as the row has it.
+    std::size_t letters = 0;
+    int column = 0;
+    while (letters < r.size() && letters < 3 && r[letters] >= 'A' && r[letters] <= 'Z') {
+      column = column * 26 + (r[letters] - 'A' + 1);
+      ++letters;
+    }
+    if (letters > 0 && column <= kMaxColumn && r.substr(letters) == rowDigits()) return column;
+    const std::optional<CellPosition> position = parseCellReference(r);
+    if (!position || position->row != context_.row) return std::nullopt;
+    return position->column;
+  }
+
+  std::string_view rowDigits() const {
+    return std::string_view(rowDigits_, static_cast<std::size_t>(rowDigitsEnd_ - rowDigits_));
+  }
+
+  // A cell from its start tag `tag` on, as the sheet reader collects one.
+  bool cell(const Tag& tag) {
+    RawCell* started = startCell(tag.r, tag.s, tag.t);
+    if (started == nullptr) return false;
+    RawCell& cell = *started;
     if (tag.selfClosing) return true;
     const std::string_view name = tag.qualified;
     const bool inlineString = cell.type == RawCell::Type::kInlineString;
@@ -540,6 +645,8 @@ class Decoder {
   std::vector<RawCell>& cells_;
   std::size_t used_ = 0;
   int lastColumn_ = 0;
+  char rowDigits_[16] = {};  // the row's number in decimal
+  char* rowDigitsEnd_ = rowDigits_;
   std::size_t rowTextBytes_ = 0;
   std::size_t lineBreaks_ = 0;
   std::size_t lineStart_ = 0;          // the first byte after the last line feed
