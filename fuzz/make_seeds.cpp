@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><!--c--><c r=\"A2\"><v>"
        "<![CDATA[2]]></v></c></row><row r=\"3\"><c r=\"A3\" s=\"x\"/></row>"},
   };
-  for (const auto& rows : kRows) writeText(folder / "rows" / (std::string(rows.name) + ".xml"), rows.rows);
+  for (const auto& rows : kRows)
+    writeText(folder / "rows" / (std::string(rows.name) + ".xml"), rows.rows);
   for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x", "2-5, 9",
                              "30-, 2", "9-5", "2,,3"}) {
     writeText(

@@ -33,8 +33,7 @@ std::vector<std::string> readInTurn(const quenbrax::xlsx::ZipPackage& package,
       for (const RawCell& cell : reader.row(row)) {
         text += std::to_string(cell.column) + ":" + std::to_string(static_cast<int>(cell.type)) +
                 ":" + cell.typeName + ":" + std::to_string(cell.style) + ":" +
-                (cell.hasValue ? "v" : "-") + (cell.hasFormula ? "f" : "-") + ":" + cell.text +
-                ";";
+                (cell.hasValue ? "v" : "-") + (cell.hasFormula ? "f" : "-") + ":" + cell.text + ";";
       }
       outcomes.push_back(text);
     } catch (const quenbrax::Failure& failure) {
@@ -54,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "\" xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
       "<sheetData>" +
       std::string(reinterpret_cast<const char*>(data), size) + "</sheetData></worksheet>";
-  quenbrax::xlsx::ZipPackage package = quenbrax::xlsx::ZipPackage::open(quenbrax::xlsx::memoryByteSource(
-      quenbrax::testing::ZipBuilder().add("xl/sheet.xml", sheet, false).bytes(), "input.xlsx"));
+  quenbrax::xlsx::ZipPackage package =
+      quenbrax::xlsx::ZipPackage::open(quenbrax::xlsx::memoryByteSource(
+          quenbrax::testing::ZipBuilder().add("xl/sheet.xml", sheet, false).bytes(), "input.xlsx"));
   for (const std::size_t chunk : {std::size_t{3}, std::size_t{65536}}) {
     const std::vector<std::string> parsed =
         readInTurn(package, {.skipRows = true, .decodeRows = false, .chunkSize = chunk});

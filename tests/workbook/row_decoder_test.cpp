@@ -72,45 +72,51 @@ std::vector<RowCase> rowCases() {
   const std::string longText(kMaxRawCellTextBytes + 1, 'a');
   return {
       // Shapes writers produce.
-      {"numbers, styles, types", "<row r=\"3\" spans=\"1:4\" x14ac:dyDescent=\"0.25\"><c r=\"A3\">"
+      {"numbers, styles, types",
+       "<row r=\"3\" spans=\"1:4\" x14ac:dyDescent=\"0.25\"><c r=\"A3\">"
        "<v>1.5</v></c><c r=\"B3\" s=\"2\"><v>44191</v></c><c r=\"C3\" t=\"s\"><v>7</v></c>"
        "<c r=\"D3\" t=\"b\"><v>1</v></c><c r=\"E3\" t=\"e\"><v>#N/A</v></c><c r=\"F3\" "
        "t=\"str\"><v>x</v></c><c r=\"G3\" t=\"d\"><v>2020-01-01</v></c><c r=\"H3\" t=\"n\">"
-       "<v>2</v></c><c r=\"I3\" t=\"weird\"><v>3</v></c></row>", 3, true},
-      {"formulas", "<row r=\"3\"><c r=\"A3\"><f>1+1</f><v>2</v></c><c r=\"B3\" t=\"str\"><f t=\""
+       "<v>2</v></c><c r=\"I3\" t=\"weird\"><v>3</v></c></row>",
+       3, true},
+      {"formulas",
+       "<row r=\"3\"><c r=\"A3\"><f>1+1</f><v>2</v></c><c r=\"B3\" t=\"str\"><f t=\""
        "shared\" ref=\"B3:B9\" si=\"0\">A3&amp;\"x\"</f><v>2x</v></c><c r=\"C3\"><f t=\"shared\" "
-       "si=\"0\"/><v>3</v></c><c r=\"D3\"><f>A1</f></c></row>", 3, true},
+       "si=\"0\"/><v>3</v></c><c r=\"D3\"><f>A1</f></c></row>",
+       3, true},
       {"inline strings, rich text, phonetic hints",
        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Potok \xC5\xA0marna</t></is></c>"
        "<c r=\"B3\" t=\"inlineStr\"><is><r><rPr><b/><sz val=\"11\"/><color rgb=\"FF000000\"/>"
        "<rFont val=\"Calibri\"/></rPr><t xml:space=\"preserve\">a </t></r><r><t>b</t></r>"
        "<rPh sb=\"0\" eb=\"1\"><t>hint</t></rPh><phoneticPr fontId=\"1\"/></is></c>"
        "<c r=\"C3\" t=\"inlineStr\"><is><t/></is><v>ignored</v></c><c r=\"D3\" "
-       "t=\"inlineStr\"/></row>", 3, true},
+       "t=\"inlineStr\"/></row>",
+       3, true},
       {"self-closing cells and rows", "<row r=\"3\"><c r=\"A3\" s=\"1\"/><c r=\"B3\"/></row>", 3,
        true},
       {"an empty row", "<row r=\"3\"/>", 3, true},
       {"a row with no cells", "<row r=\"3\" ht=\"20\" customHeight=\"1\"></row>", 3, true},
       {"cells without r", "<row><c><v>1</v></c><c t=\"s\"><v>0</v></c></row>", 1, true},
-      {"cells with and without r", "<row r=\"3\"><c r=\"B3\"><v>1</v></c><c><v>2</v></c></row>",
-       3, true},
+      {"cells with and without r", "<row r=\"3\"><c r=\"B3\"><v>1</v></c><c><v>2</v></c></row>", 3,
+       true},
       {"prefixed elements", "<x:row r=\"3\"><x:c r=\"A3\"><x:v>1</x:v></x:c></x:row>", 3, true},
       {"references in texts",
        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;"
-       "&#x1F600;&#10;&#13;</t></is></c><c r=\"B3\" t=\"str\"><v>a&amp;b</v></c></row>", 3, true},
+       "&#x1F600;&#10;&#13;</t></is></c><c r=\"B3\" t=\"str\"><v>a&amp;b</v></c></row>",
+       3, true},
       {"blanks and line feeds between tags and in texts",
        "<row r=\"3\" >\n  <c r=\"A3\"\n   t=\"inlineStr\" >\n<is>\n<t>a\nb\tc </t></is></c>\n"
-       "\t<c r='B3' s = '1'><v> 2 </v></c></row >", 3, true},
+       "\t<c r='B3' s = '1'><v> 2 </v></c></row >",
+       3, true},
       {"the other quote in a value", "<row r=\"3\" spans='1\"2'><c r=\"A3\"><v>1</v></c></row>", 3,
        true},
-      {"a <v> cleared by the next", "<row r=\"3\"><c r=\"A3\"><v>1</v><v>2</v></c></row>", 3,
-       true},
+      {"a <v> cleared by the next", "<row r=\"3\"><c r=\"A3\"><v>1</v><v>2</v></c></row>", 3, true},
       {"an empty <v>", "<row r=\"3\"><c r=\"A3\"><v/></c><c r=\"B3\"><v></v></c></row>", 3, true},
       {"a column at the limit", "<row r=\"3\"><c r=\"XFD3\"><v>1</v></c></row>", 3, true},
       {"a long text at the limit",
        "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>" + longText.substr(1) + "</v></c></row>", 3, true},
-      {"four-byte characters", "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>\xF0\x9F\x98\x80</v></c></row>",
-       3, true},
+      {"four-byte characters",
+       "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>\xF0\x9F\x98\x80</v></c></row>", 3, true},
 
       // What the parser reads and the decoder leaves to it.
       {"a comment", "<row r=\"3\"><!-- x --><c r=\"A3\"><v>1</v></c></row>", 3, false},
@@ -119,19 +125,19 @@ std::vector<RowCase> rowCases() {
       {"a carriage return", "<row r=\"3\">\r\n<c r=\"A3\"><v>1</v></c></row>", 3, false},
       {"a tab in a value", "<row r=\"3\"><c r=\"A3\" t=\"s\t\"><v>1</v></c></row>", 3, false},
       {"a reference in a value", "<row r=\"3\"><c r=\"&#65;3\"><v>1</v></c></row>", 3, false},
-      {"an unknown element in a cell", "<row r=\"3\"><c r=\"A3\"><x/><v>1</v></c></row>", 3,
-       false},
+      {"an unknown element in a cell", "<row r=\"3\"><c r=\"A3\"><x/><v>1</v></c></row>", 3, false},
       {"an element in a <v>", "<row r=\"3\"><c r=\"A3\"><v>1<b/>2</v></c></row>", 3, false},
       {"an unknown attribute", "<row r=\"3\"><c r=\"A3\" foo=\"1\"><v>1</v></c></row>", 3, false},
+      {"an attribute on a <v>", "<row r=\"3\"><c r=\"A3\"><v val=\"1\">1</v></c></row>", 3, false},
       {"text between cells", "<row r=\"3\">x<c r=\"A3\"><v>1</v></c></row>", 3, false},
       {"a namespace declared in the row",
        "<row r=\"3\" xmlns:q=\"urn:q\"><c r=\"A3\" q:a=\"1\"><v>1</v></c></row>", 3, false},
       {"a default namespace declared in the row",
        "<row r=\"3\" xmlns=\"urn:q\"><c r=\"A3\"><v>1</v></c></row>", 3, false},
-      {"<is> in a cell of another type", "<row r=\"3\"><c r=\"A3\"><is><t>a</t></is></c></row>",
-       3, false},
-      {"an entity the sheet cannot define", "<row r=\"3\"><c r=\"A3\"><v>&nbsp;</v></c></row>",
-       3, false},
+      {"<is> in a cell of another type", "<row r=\"3\"><c r=\"A3\"><is><t>a</t></is></c></row>", 3,
+       false},
+      {"an entity the sheet cannot define", "<row r=\"3\"><c r=\"A3\"><v>&nbsp;</v></c></row>", 3,
+       false},
 
       // What the parser or the reader fails on.
       {"an unbound prefix", "<row r=\"3\"><q:c r=\"A3\"><v>1</v></q:c></row>", 3, false},
@@ -156,8 +162,8 @@ std::vector<RowCase> rowCases() {
        "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>&#x110000;</v></c></row>", 3, false},
       {"a capital X in a reference", "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>&#X41;</v></c></row>",
        3, false},
-      {"a reference without digits", "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>&#x;</v></c></row>",
-       3, false},
+      {"a reference without digits", "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>&#x;</v></c></row>", 3,
+       false},
       {"an overlong UTF-8 form", "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>\xC0\x80</v></c></row>", 3,
        false},
       {"a UTF-8 surrogate", "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>\xED\xA0\x80</v></c></row>", 3,
@@ -167,8 +173,8 @@ std::vector<RowCase> rowCases() {
        false},
       {"a bare '&'", "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>a & b</v></c></row>", 3, false},
       {"a cell of another row", "<row r=\"3\"><c r=\"A4\"><v>1</v></c></row>", 3, false},
-      {"cells out of order",
-       "<row r=\"3\"><c r=\"B3\"><v>1</v></c><c r=\"A3\"><v>2</v></c></row>", 3, false},
+      {"cells out of order", "<row r=\"3\"><c r=\"B3\"><v>1</v></c><c r=\"A3\"><v>2</v></c></row>",
+       3, false},
       {"a malformed cell reference", "<row r=\"3\"><c r=\"3A\"><v>1</v></c></row>", 3, false},
       {"a column beyond XFD", "<row r=\"3\"><c r=\"XFE3\"><v>1</v></c></row>", 3, false},
       {"a cell past XFD without r", "<row r=\"3\"><c r=\"XFD3\"/><c/></row>", 3, false},
@@ -204,8 +210,8 @@ TEST(RowDecoderTest, TakesBytesBeyondAsciiOnlyInUtf8) {
   std::vector<RawCell> cells;
   EXPECT_TRUE(decodeRow(row, RowDecodeContext{3, true, kBound}, cells));
   EXPECT_FALSE(decodeRow(row, RowDecodeContext{3, false, kBound}, cells));
-  EXPECT_FALSE(decodeRow("<row r=\"3\" x14ac:dyDescent=\"1\"/>", RowDecodeContext{3, true, {}},
-                         cells));
+  EXPECT_FALSE(
+      decodeRow("<row r=\"3\" x14ac:dyDescent=\"1\"/>", RowDecodeContext{3, true, {}}, cells));
 }
 
 // Where the parser's count of lines and columns goes on after a row.
@@ -229,8 +235,8 @@ TEST(RowDecoderTest, MeasuresTheRowAsTheParserCountsPositions) {
 
 // Rows 1 to `last` of the sheet part `part` read one after another, then row 2 again (which
 // starts the scan afresh), up to and including the first failure, its description in full.
-std::vector<std::string> readInTurn(const std::string& package, const std::string& part,
-                                    int last, const SheetReaderOptions& options) {
+std::vector<std::string> readInTurn(const std::string& package, const std::string& part, int last,
+                                    const SheetReaderOptions& options) {
   ZipPackage zip = ZipPackage::open(memoryByteSource(package, "w.xlsx"));
   SheetReader reader(zip, part, "analize", options);
   std::vector<int> reads;
@@ -272,9 +278,11 @@ TEST(RowDecoderTest, SheetsReadAlikeWithAndWithoutTheDecoderFailuresIncluded) {
        kHead + "\n" + numberRows(1, 2) + "\n" + numberRows(3, 4) + "\n<row r=\"5\"><c r=\"A5\"/>" +
            "<c r=\"B5\" s=\"x\"/></row>" + kTail},
       {"line feeds inside rows, then a bad reference",
-       kHead + "<row r=\"1\">\n<c r=\"A1\"><v>1</v></c>\n</row><row r=\"2\">\n  <c r=\"A2\" "
-               "t=\"inlineStr\"><is><t>a\nb</t></is></c><c r=\"B2\"/></row><row r=\"3\"><c "
-               "r=\"C3\"/>\n</row><row r=\"4\"><c r=\"B4\"/><c r=\"A4\"/></row>" + kTail},
+       kHead +
+           "<row r=\"1\">\n<c r=\"A1\"><v>1</v></c>\n</row><row r=\"2\">\n  <c r=\"A2\" "
+           "t=\"inlineStr\"><is><t>a\nb</t></is></c><c r=\"B2\"/></row><row r=\"3\"><c "
+           "r=\"C3\"/>\n</row><row r=\"4\"><c r=\"B4\"/><c r=\"A4\"/></row>" +
+           kTail},
       {"a refused row between decoded ones, then a broken tail",
        kHead + numberRows(1, 3) + "<row r=\"4\"><!--x--><c r=\"A4\"><v>4</v></c></row>" +
            numberRows(5, 6) + "</sheetData><foo></worksheet>"},
@@ -283,21 +291,24 @@ TEST(RowDecoderTest, SheetsReadAlikeWithAndWithoutTheDecoderFailuresIncluded) {
                                    std::string(kMaxRawCellTextBytes + 1, 'a') + "</v></c></row>" +
                                    kTail},
       {"prefixed rows",
-       "<x:worksheet xmlns:x=\"" + kMain + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:v>1"
-       "</x:v></x:c></x:row><x:row r=\"2\"><x:c r=\"A2\"><x:v>2</x:v></x:c></x:row><x:row><x:c>"
-       "<x:v>3</x:v></x:c></x:row><x:row r=\"4\"><c r=\"A4\"/></x:row></x:sheetData>"
-       "</x:worksheet>"},
+       "<x:worksheet xmlns:x=\"" + kMain +
+           "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:v>1"
+           "</x:v></x:c></x:row><x:row r=\"2\"><x:c r=\"A2\"><x:v>2</x:v></x:c></x:row><x:row><x:c>"
+           "<x:v>3</x:v></x:c></x:row><x:row r=\"4\"><c r=\"A4\"/></x:row></x:sheetData>"
+           "</x:worksheet>"},
       {"a prefix declared on a sibling before sheetData",
        "<worksheet xmlns=\"" + kMain + "\"><sheetPr xmlns:q=\"urn:q\"/><sheetData>" +
            numberRows(1, 2) + "<row r=\"3\" q:a=\"1\"/>" + kTail},
-      {"Latin-1",
-       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet xmlns=\"" + kMain +
-           "\"><sheetData>" + numberRows(1, 2) + "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>\xE8</v>"
-           "</c></row>" + kTail},
+      {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet xmlns=\"" + kMain +
+                      "\"><sheetData>" + numberRows(1, 2) +
+                      "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>\xE8</v>"
+                      "</c></row>" +
+                      kTail},
       {"US-ASCII with a byte beyond it",
        "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><worksheet xmlns=\"" + kMain +
            "\"><sheetData><row r=\"1\"/><row r=\"2\"/><row r=\"3\"><c r=\"A3\" t=\"str\"><v>\xE8"
-           "</v></c></row>" + kTail},
+           "</v></c></row>" +
+           kTail},
   };
   for (const auto& sheet : kSheets) {
     const std::string package = ZipBuilder().add("xl/sheet.xml", sheet.xml).bytes();

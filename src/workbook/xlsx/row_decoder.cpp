@@ -45,9 +45,7 @@ constexpr ByteClasses kBytes;
 
 bool byteIs(const bool (&table)[256], char c) { return table[static_cast<unsigned char>(c)]; }
 
-bool isNameStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 // The index of `name` among `names`, or -1.
 int indexIn(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -57,6 +55,12 @@ int indexIn(std::string_view name, std::initializer_list<std::string_view> names
     ++index;
   }
   return -1;
+}
+
+// The elements of a rich text run's properties, all empty ones.
+bool isRunProperty(std::string_view name) {
+  return indexIn(name, {"b", "i", "strike", "condense", "extend", "outline", "shadow", "u",
+                        "vertAlign", "sz", "color", "rFont", "family", "charset", "scheme"}) >= 0;
 }
 
 // The unprefixed attributes each element may carry, numbered (so that a repeated one is told by
@@ -84,19 +88,15 @@ int attributeIndex(std::string_view element, std::string_view name) {
                           "outlineLevel", "collapsed", "thickTop", "thickBot", "ph"});
   }
   if (element == "f") {
-    return indexIn(name, {"t", "ref", "si", "aca", "ca", "dt2D", "dtr", "del1", "del2", "r1",
-                          "r2", "bx"});
+    return indexIn(
+        name, {"t", "ref", "si", "aca", "ca", "dt2D", "dtr", "del1", "del2", "r1", "r2", "bx"});
   }
   if (element == "rPh") return indexIn(name, {"sb", "eb"});
   if (element == "phoneticPr") return indexIn(name, {"fontId", "type", "alignment"});
   // The run properties of rich text: <b/>, <sz val="11"/>, <color rgb="FF000000"/> and the like.
-  return indexIn(name, {"val", "rgb", "theme", "tint", "indexed", "auto"});
-}
-
-// The elements of a rich text run's properties, all empty ones.
-bool isRunProperty(std::string_view name) {
-  return indexIn(name, {"b", "i", "strike", "condense", "extend", "outline", "shadow", "u",
-                        "vertAlign", "sz", "color", "rFont", "family", "charset", "scheme"}) >= 0;
+  if (isRunProperty(element))
+    return indexIn(name, {"val", "rgb", "theme", "tint", "indexed", "auto"});
+  return -1;  // <v>, <is>, <t>, <r>, <rPr>
 }
 
 // The length of the UTF-8 character at `p` (at most `available` bytes), by the rules the parser
@@ -108,8 +108,8 @@ std::size_t utf8Length(const unsigned char* p, std::size_t available) {
   if (lead >= 0xC2 && lead <= 0xDF) return available >= 2 && continuation(p[1]) ? 2 : 0;
   if (lead >= 0xE0 && lead <= 0xEF) {
     if (available < 3 || !continuation(p[1]) || !continuation(p[2])) return 0;
-    if (lead == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-    if (lead == 0xED && p[1] > 0x9F) return 0;  // a surrogate
+    if (lead == 0xE0 && p[1] < 0xA0) return 0;                  // overlong
+    if (lead == 0xED && p[1] > 0x9F) return 0;                  // a surrogate
     if (lead == 0xEF && p[1] == 0xBF && p[2] > 0xBD) return 0;  // U+FFFE, U+FFFF
     return 3;
   }
@@ -191,7 +191,7 @@ class Decoder {
         break;
       }
       if (end - p < 5 || p[0] != ' ' || p[2] != '=' || p[3] != '"') return Plain::kOther;
-      std::optional<std::string_view>* value = p[1] == 'r' ? &r
+      std::optional<std::string_view>* value = p[1] == 'r'   ? &r
                                                : p[1] == 's' ? &s
                                                : p[1] == 't' ? &t
                                                              : nullptr;

@@ -1,7 +1,8 @@
 // The worksheet part, streamed row by row. row(n) scans forward to row n, keeps that row's
 // cells as raw values and suspends the parser at the row's end; rows before it are passed over
-// with no more work than tracking their numbers. A later row resumes the scan; an earlier one
-// starts it again from the beginning of the part. SheetReader owns its parser state and borrows
+// with no more work than tracking their numbers. A later row resumes the scan, and the rows it
+// reads on are decoded without the parser where they have the shapes writers give them (see
+// row_decoder.h); an earlier one starts the scan again from the beginning of the part. SheetReader owns its parser state and borrows
 // the package, which must outlive it. Move-only.
 #pragma once
 
@@ -17,9 +18,10 @@ namespace quenbrax::xlsx {
 
 // How the sheet is read: the defaults are for real use; tests change them to compare.
 struct SheetReaderOptions {
-  bool skipRows = true;               // rows before the wanted one pass the parser by (RowSkipper)
-  bool decodeRows = true;  // with skipRows: rows handed over are decoded without the parser where
-                           // the row decoder can (from the second row read on)
+  bool skipRows = true;  // rows before the wanted one pass the parser by (RowSkipper)
+  // With skipRows: once the parser has read a row, the rows the skipper hands over are decoded
+  // without it where the row decoder can (decodeRow).
+  bool decodeRows = true;
   std::size_t chunkSize = 64 * 1024;  // bytes the row skipper draws from the part at a time
 };
 
