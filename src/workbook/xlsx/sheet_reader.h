@@ -2,8 +2,8 @@
 // cells as raw values and suspends the parser at the row's end; rows before it are passed over
 // with no more work than tracking their numbers. A later row resumes the scan, and the rows it
 // reads on are decoded without the parser where they have the shapes writers give them (see
-// row_decoder.h); an earlier one starts the scan again from the beginning of the part. SheetReader owns its parser state and borrows
-// the package, which must outlive it. Move-only.
+// row_decoder.h); an earlier one starts the scan again from the beginning of the part.
+// SheetReader owns its parser state and borrows the package, which must outlive it. Move-only.
 #pragma once
 
 #include <cstddef>
