@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzzers into the folder given as the first argument: small
 // packages of the forms the reader tests use (every cell type, prefixes, strict namespaces,
-// missing references, styles with dates, shared strings), their sheet parts alone, and answers for
-// the row prompt.
+// missing references, styles with dates, shared strings), their sheet parts alone, rows for the row
+// decoder, and answers for the row prompt.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder / "workbook");
   std::filesystem::create_directories(folder / "row_number");
   std::filesystem::create_directories(folder / "sheet");
+  std::filesystem::create_directories(folder / "rows");
 
   const std::string styles =
       std::string("<styleSheet xmlns=\"") + quenbrax::testing::kMainNamespace +
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
         std::string("\x01\x04\x10<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") +
             quenbrax::testing::kMainNamespace + "\"><sheetData>" + seed.parts.sheetData +
             "</sheetData></worksheet>");
+    writeText(folder / "rows" / (std::string(seed.name) + ".xml"), seed.parts.sheetData);
   }
   // Sheets for the row skipper: numbered rows whose cells carry no references, and rows between
   // comments, CDATA sections, processing instructions and prefixes.
@@ -84,6 +86,26 @@ int main(int argc, char** argv) {
                 "<?pi <x:row r=\"2\">?><x:row r=\"3\" spans='1:2'><x:c t=\"str\"><x:v><![CDATA["
                 "</x:row>]]></x:v></x:c></x:row><x:row/><x:row r=\"8\"><x:c><x:v>8</x:v></x:c>"
                 "</x:row></x:sheetData></x:worksheet>");
+  // Rows for the row decoder, in the shapes writers produce and a few it refuses.
+  const struct {
+    const char* name;
+    const char* rows;
+  } kRows[] = {
+      {"writers",
+       "<row r=\"1\" spans=\"1:4\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v>"
+       "</c><c r=\"B1\"><f>1+1</f><v>2</v></c><c r=\"C1\" s=\"2\"/></row><row r=\"2\" ht=\"20\" "
+       "customHeight=\"1\"><c r=\"A2\" t=\"inlineStr\"><is><r><rPr><b/><sz val=\"11\"/></rPr>"
+       "<t xml:space=\"preserve\">a &amp; b</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></is></c>"
+       "</row><row r=\"4\"/><row><c><v>&#65;</v></c></row>"},
+      {"lines",
+       "<x:row r=\"1\">\n  <x:c r=\"A1\" t=\"str\"><x:v>\xC5\xA0\n\xF0\x9F\x98\x80</x:v></x:c>\n"
+       "</x:row>\n<row r=\"2\"><c r=\"B2\"/><c r=\"A2\"/></row>"},
+      {"refused",
+       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><!--c--><c r=\"A2\"><v>"
+       "<![CDATA[2]]></v></c></row><row r=\"3\"><c r=\"A3\" s=\"x\"/></row>"},
+  };
+  for (const auto& rows : kRows)
+    writeText(folder / "rows" / (std::string(rows.name) + ".xml"), rows.rows);
   for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x", "2-5, 9",
                              "30-, 2", "9-5", "2,,3"}) {
     writeText(

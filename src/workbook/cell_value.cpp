@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -131,9 +133,72 @@ std::string CellValue::text() const {
   return std::string();
 }
 
+namespace {
+
+// %.15G of a finite, non-zero value, taken from its shortest form that reads back as the same
+// double when that has 15 significant digits or fewer (most numbers a sheet holds): a normal
+// double then lies nearer those digits than half a unit of their 15th digit, so that they are
+// what rounding it to 15 digits gives. Nothing when the shortest form is longer.
+std::optional<std::string> shortGeneralForm(double value) {
+  char form[32];
+  const std::to_chars_result result =
+      std::to_chars(form, form + sizeof form, value, std::chars_format::scientific);
+  if (result.ec != std::errc()) return std::nullopt;
+  // "-d.ddde+XX": the sign, the digits, the exponent.
+  const char* at = form;
+  const bool negative = *at == '-';
+  if (negative) ++at;
+  char digits[24];
+  std::size_t count = 0;
+  for (; at < result.ptr && *at != 'e'; ++at) {
+    if (*at == '.') continue;
+    if (count == 15) return std::nullopt;
+    digits[count++] = *at;
+  }
+  int exponent = 0;
+  ++at;  // past the 'e'
+  if (at < result.ptr && *at == '+') ++at;
+  std::from_chars(at, result.ptr, exponent);
+
+  char out[40];
+  char* o = out;
+  if (negative) *o++ = '-';
+  if (exponent < -4 || exponent >= 15) {
+    *o++ = digits[0];
+    if (count > 1) {
+      *o++ = '.';
+      for (std::size_t i = 1; i < count; ++i) *o++ = digits[i];
+    }
+    *o++ = 'E';
+    *o++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *o++ = '0';
+    o = std::to_chars(o, out + sizeof out, magnitude).ptr;
+  } else if (exponent >= 0) {
+    const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+    for (std::size_t i = 0; i < integerDigits; ++i) *o++ = i < count ? digits[i] : '0';
+    if (count > integerDigits) {
+      *o++ = '.';
+      for (std::size_t i = integerDigits; i < count; ++i) *o++ = digits[i];
+    }
+  } else {
+    *o++ = '0';
+    *o++ = '.';
+    for (int i = -1; i > exponent; --i) *o++ = '0';
+    for (std::size_t i = 0; i < count; ++i) *o++ = digits[i];
+  }
+  return std::string(out, o);
+}
+
+}  // namespace
+
 std::string formatNumber(double value) {
   if (value == 0) return "0";           // also negative zero
   if (std::isnan(value)) return "NAN";  // whatever its sign bit
+  // Below the normal range a unit of the last place is no longer that small.
+  if (std::isfinite(value) && std::abs(value) >= std::numeric_limits<double>::min()) {
+    if (std::optional<std::string> text = shortGeneralForm(value)) return std::move(*text);
+  }
   // General form with 15 significant digits is what %.15G prints, in the C locale's form:
   // %.15f or %.15E by the exponent, trailing zeros and a bare point removed.
   char buffer[32];

@@ -103,20 +103,27 @@ Tag lexTag(const char* data, std::size_t at, std::size_t end) {
   return tag;
 }
 
-// Whether the XML declaration `declaration` ("<?xml ... ?>") leaves the bytes ASCII-compatible,
-// so that '<' and names can be found in them byte by byte.
-bool asciiCompatible(std::string_view declaration) {
+// The encoding the XML declaration `declaration` ("<?xml ... ?>") names: "UTF-8" when it names
+// none; nothing when its encoding cannot be read.
+std::optional<std::string_view> declaredEncoding(std::string_view declaration) {
   const std::size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return true;  // UTF-8
+  if (at == std::string_view::npos) return "UTF-8";
   std::size_t i = at + 8;
   while (i < declaration.size() && isXmlSpace(declaration[i])) ++i;
-  if (i >= declaration.size() || declaration[i] != '=') return false;
+  if (i >= declaration.size() || declaration[i] != '=') return std::nullopt;
   ++i;
   while (i < declaration.size() && isXmlSpace(declaration[i])) ++i;
-  if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return false;
+  if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) {
+    return std::nullopt;
+  }
   const std::size_t close = declaration.find(declaration[i], i + 1);
-  if (close == std::string_view::npos) return false;
-  const std::string_view name = declaration.substr(i + 1, close - i - 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return declaration.substr(i + 1, close - i - 1);
+}
+
+// Whether the encoding `name` leaves the bytes ASCII-compatible, so that '<' and names can be
+// found in them byte by byte.
+bool asciiCompatible(std::string_view name) {
   return equalsIgnoringAsciiCase(name, "UTF-8") || equalsIgnoringAsciiCase(name, "US-ASCII") ||
          equalsIgnoringAsciiCase(name, "ISO-8859-1");
 }
@@ -144,8 +151,9 @@ RowScanner::Step RowScanner::scan(std::string_view held, bool atEnd) {
         return {Step::Kind::kPassThrough, passFrom_, end_};
     }
     if (emitBegin_ < emitEnd_) {
-      const Step step{Step::Kind::kEmit, emitBegin_, emitEnd_};
+      const Step step{Step::Kind::kEmit, emitBegin_, emitEnd_, emitRow_};
       emitBegin_ = emitEnd_ = 0;
+      emitRow_ = 0;
       return step;
     }
     if (mode_ == Mode::kPassThrough) return {Step::Kind::kPassThrough, passFrom_, end_};
@@ -182,9 +190,10 @@ void RowScanner::passThroughFrom(std::size_t from) {
   mode_ = Mode::kPassThrough;
 }
 
-void RowScanner::emit(std::size_t begin, std::size_t end) {
+void RowScanner::emit(std::size_t begin, std::size_t end, int row) {
   emitBegin_ = begin;
   emitEnd_ = end;
+  emitRow_ = row;
 }
 
 void RowScanner::loadWindow(std::size_t at) {
@@ -334,10 +343,13 @@ RowScanner::Progress RowScanner::scanPrologue() {
         return Progress::kDone;
       }
       const std::string_view token = text(start, pos_);
-      if (token.size() > 6 && token.substr(0, 5) == "<?xml" && isXmlSpace(token[5]) &&
-          !asciiCompatible(token)) {
-        passThroughFrom(emitted_);
-        return Progress::kDone;
+      if (token.size() > 6 && token.substr(0, 5) == "<?xml" && isXmlSpace(token[5])) {
+        const std::optional<std::string_view> encoding = declaredEncoding(token);
+        if (!encoding || !asciiCompatible(*encoding)) {
+          passThroughFrom(emitted_);
+          return Progress::kDone;
+        }
+        utf8_ = equalsIgnoringAsciiCase(*encoding, "UTF-8");
       }
       continue;
     }
@@ -428,7 +440,7 @@ RowScanner::Progress RowScanner::startRow(std::size_t tagEnd, bool selfClosing,
   pos_ = tagEnd;
   if (row >= targetRow_) {
     if (selfClosing) {
-      emit(start, tagEnd);
+      emit(start, tagEnd, row);
       keepFrom_ = tagEnd;
     } else {
       mode_ = Mode::kHandingRow;
@@ -446,7 +458,7 @@ void RowScanner::endRow(std::size_t end) {
   if (mode_ == Mode::kSkippingRow) {
     skippedThrough_ = lastRow_;
   } else {
-    emit(keepFrom_, end);
+    emit(keepFrom_, end, lastRow_);
   }
   mode_ = Mode::kBetweenRows;
   pos_ = keepFrom_ = end;

@@ -49,6 +49,7 @@ class RowScanner {
     Kind kind = Kind::kMore;
     std::size_t begin = 0;
     std::size_t end = 0;
+    int row = 0;  // for kEmit: the number of the row the bytes hold whole; 0 for other bytes
   };
 
   // The 1-based row the parser is to get next: rows numbered below it are passed over. Raising
@@ -59,6 +60,9 @@ class RowScanner {
   int lastSkippedRow() const { return skippedThrough_; }
   // True once everything from some point on goes to the parser unchanged.
   bool passingThrough() const { return mode_ == Mode::kPassThrough; }
+  // False once the XML declaration has named an encoding other than UTF-8 (US-ASCII or
+  // ISO-8859-1, the others being passed through).
+  bool utf8() const { return utf8_; }
 
   // Scans on through `held`, the bytes held: what the previous call was shown, less what was
   // dropped in front, with any new bytes appended. `atEnd`: no byte follows them. Never kMore
@@ -99,7 +103,7 @@ class RowScanner {
 
   // Everything from `from` on goes to the parser.
   void passThroughFrom(std::size_t from);
-  void emit(std::size_t begin, std::size_t end);
+  void emit(std::size_t begin, std::size_t end, int row = 0);
   // The markup bits of up to 64 held bytes from `at` on become the window the scan looks through.
   void loadWindow(std::size_t at);
   // Moves pos_ (in a row, between tags) on, a window of 64 bytes at a time, past the tags that
@@ -124,9 +128,11 @@ class RowScanner {
   std::size_t keepFrom_ = 0;    // the start of what must stay held (the row or token under way)
   std::size_t emitted_ = 0;     // in the prologue: the end of what has gone on
   std::size_t emitBegin_ = 0, emitEnd_ = 0;  // bytes ready to go on
+  int emitRow_ = 0;                          // the row they hold whole, or 0
   std::size_t passFrom_ = 0;                 // in kPassThrough: the first byte that goes on
   Mode mode_ = Mode::kPrologue;
   std::string prefix_;  // "" or "x:": the prefix of sheetData, which rows must share
+  bool utf8_ = true;    // what the XML declaration says of the encoding
   int targetRow_ = 1;
   int lastRow_ = 0;         // the number of the last row whose start the scan passed
   int skippedThrough_ = 0;  // the number of the last row passed over whole

@@ -27,17 +27,30 @@ std::size_t RowSkipper::read(char* buffer, std::size_t size) {
       if (got == 0) atEnd_ = true;
       return got;
     }
+    scanForParser();
+  }
+}
+
+std::optional<RowSkipper::HandedRow> RowSkipper::nextRow() {
+  if (pendingBegin_ < pendingEnd_ || passing_) return std::nullopt;
+  const RowScanner::Step step = scanForParser();
+  if (step.kind != RowScanner::Step::Kind::kEmit || step.row == 0) return std::nullopt;
+  return HandedRow{std::string_view(buffer_.data() + step.begin, step.end - step.begin), step.row};
+}
+
+RowScanner::Step RowSkipper::scanForParser() {
+  for (;;) {
     const RowScanner::Step step = scanner_.scan(std::string_view(buffer_.data(), end_), atEnd_);
     switch (step.kind) {
       case RowScanner::Step::Kind::kEmit:
         pendingBegin_ = step.begin;
         pendingEnd_ = step.end;
-        break;
+        return step;
       case RowScanner::Step::Kind::kPassThrough:
         pendingBegin_ = step.begin;
         pendingEnd_ = end_;
         passing_ = true;
-        break;
+        return step;
       case RowScanner::Step::Kind::kMore:
         refill();
         break;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "workbook/xlsx/part_source.h"
@@ -22,11 +24,27 @@ class RowSkipper final : public PartSource {
   void setTargetRow(int row) { scanner_.setTargetRow(row); }
   int lastSkippedRow() const { return scanner_.lastSkippedRow(); }
   bool passingThrough() const { return scanner_.passingThrough(); }
+  bool utf8() const { return scanner_.utf8(); }
+
+  // Where the parser has read every byte it was given and will ask for more: the row the scan
+  // hands over next, whole, which read() is to give the parser unless dropRow() says otherwise.
+  // The bytes stay valid until the next call on the skipper. Nothing when the next bytes for the
+  // parser are no complete row (the part from some point on); read() then gives them. Fails as
+  // the part's read.
+  struct HandedRow {
+    std::string_view bytes;
+    int row = 0;
+  };
+  std::optional<HandedRow> nextRow();
+  // The row nextRow() gave was read without the parser, which is never to get it.
+  void dropRow() { pendingBegin_ = pendingEnd_; }
 
   // The next bytes for the parser; 0 only at the end of the part. Fails as the part's read.
   std::size_t read(char* buffer, std::size_t size) override;
 
  private:
+  // Scans on until there are bytes for the parser: the step that gave them.
+  RowScanner::Step scanForParser();
   // Reads one more chunk behind what is held, first dropping what the scan no longer needs.
   void refill();
 

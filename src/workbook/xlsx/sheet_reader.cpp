@@ -8,25 +8,11 @@
 #include "workbook/xlsx/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/reader_failures.h"
+#include "workbook/xlsx/row_decoder.h"
 #include "workbook/xlsx/row_skipper.h"
 #include "workbook/xlsx/xml_stream.h"
 
 namespace quenbrax::xlsx {
-
-namespace {
-
-RawCell::Type cellType(std::string_view t) {
-  if (t.empty() || t == "n") return RawCell::Type::kNumber;
-  if (t == "s") return RawCell::Type::kSharedString;
-  if (t == "inlineStr") return RawCell::Type::kInlineString;
-  if (t == "str") return RawCell::Type::kFormulaString;
-  if (t == "b") return RawCell::Type::kBoolean;
-  if (t == "e") return RawCell::Type::kError;
-  if (t == "d") return RawCell::Type::kDate;
-  return RawCell::Type::kUnknown;
-}
-
-}  // namespace
 
 struct SheetReader::State : XmlHandler {
   const ZipPackage* package = nullptr;
@@ -38,6 +24,7 @@ struct SheetReader::State : XmlHandler {
   bool closed = false;
 
   // Where the scan stands.
+  bool parserIdle = false;  // the parser stopped at the end of a row and has read all it got
   bool rootSeen = false;
   bool inSheetData = false;
   bool sheetDone = false;  // </sheetData> seen: no rows follow
@@ -49,6 +36,7 @@ struct SheetReader::State : XmlHandler {
   int rowBeforeCached = 0;
   std::vector<RawCell> cells;
   std::size_t rowTextBytes = 0;
+  std::vector<RawCell> decoded;  // what the row decoder last wrote, kept for its storage
 
   // The cell being collected.
   bool collecting = false;  // inside the row being kept
@@ -65,7 +53,7 @@ struct SheetReader::State : XmlHandler {
 
   void restart() {
     stream.reset();
-    rootSeen = inSheetData = sheetDone = false;
+    rootSeen = inSheetData = sheetDone = parserIdle = false;
     lastRow = 0;
     cachedRow = rowBeforeCached = 0;
     cells.clear();
@@ -230,7 +218,7 @@ struct SheetReader::State : XmlHandler {
     }
     lastColumn = cell.column;
     if (const char* t = findAttribute(attributes, "t")) {
-      cell.type = cellType(t);
+      cell.type = rawCellType(t);
       if (cell.type == RawCell::Type::kUnknown) cell.typeName = t;
     }
     if (const char* s = findAttribute(attributes, "s")) {
@@ -262,12 +250,40 @@ struct SheetReader::State : XmlHandler {
     targetRow = row;
     if (skipper != nullptr) skipper->setTargetRow(row);
     while (!sheetDone && lastRow < row) {
-      if (!stream->parse()) {
+      if (parserIdle && decodeNextRow()) {
+        if (cachedRow >= row) break;
+        continue;
+      }
+      parserIdle = false;
+      if (stream->parse()) {
+        parserIdle = !collecting;  // it stops only at the end of a row
+      } else {
         sheetDone = true;  // a part without </sheetData> would not be well-formed
       }
       countSkippedRows();
       if (cachedRow >= row) break;
     }
+  }
+
+  // Where the parser stands idle between rows inside sheetData: decodes the row the skipper
+  // hands over next without it. True when that row is now the cached one; false when the parser
+  // is to read what comes next (a row the decoder refused, or anything else).
+  bool decodeNextRow() {
+    if (!options.decodeRows || skipper == nullptr || !inSheetData || stream->depth() != 2) {
+      return false;
+    }
+    const std::optional<RowSkipper::HandedRow> handed = skipper->nextRow();
+    if (!handed) return false;
+    const RowDecodeContext context{handed->row, skipper->utf8(), stream->boundPrefixes()};
+    const std::optional<RowExtent> extent = decodeRow(handed->bytes, context, decoded);
+    if (!extent) return false;
+    skipper->dropRow();
+    stream->passOver(extent->lineBreaks, extent->lastLineCharacters);
+    countSkippedRows();
+    rowBeforeCached = lastRow;
+    lastRow = cachedRow = handed->row;
+    cells.swap(decoded);
+    return true;
   }
 };
 

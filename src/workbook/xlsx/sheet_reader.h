@@ -1,8 +1,9 @@
 // The worksheet part, streamed row by row. row(n) scans forward to row n, keeps that row's
 // cells as raw values and suspends the parser at the row's end; rows before it are passed over
-// with no more work than tracking their numbers. A later row resumes the scan; an earlier one
-// starts it again from the beginning of the part. SheetReader owns its parser state and borrows
-// the package, which must outlive it. Move-only.
+// with no more work than tracking their numbers. A later row resumes the scan, and the rows it
+// reads on are decoded without the parser where they have the shapes writers give them (see
+// row_decoder.h); an earlier one starts the scan again from the beginning of the part.
+// SheetReader owns its parser state and borrows the package, which must outlive it. Move-only.
 #pragma once
 
 #include <cstddef>
@@ -10,34 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "workbook/xlsx/raw_cell.h"
 #include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {
 
-// One cell as the sheet XML has it, not yet interpreted.
-struct RawCell {
-  enum class Type {
-    kNumber,
-    kSharedString,
-    kInlineString,
-    kFormulaString,
-    kBoolean,
-    kError,
-    kDate,
-    kUnknown
-  };
-  int column = 0;  // 1-based
-  Type type = Type::kNumber;
-  std::string typeName;     // the t attribute as written, for kUnknown
-  long long style = -1;     // the s attribute (0-based cell style), -1 when absent
-  bool hasValue = false;    // a <v> or <is> was present
-  bool hasFormula = false;  // an <f> was present
-  std::string text;         // the <v> text, or the inline string's <t> runs (escapes not decoded)
-};
-
 // How the sheet is read: the defaults are for real use; tests change them to compare.
 struct SheetReaderOptions {
-  bool skipRows = true;               // rows before the wanted one pass the parser by (RowSkipper)
+  bool skipRows = true;  // rows before the wanted one pass the parser by (RowSkipper)
+  // With skipRows: once the parser has read a row, the rows the skipper hands over are decoded
+  // without it where the row decoder can (decodeRow).
+  bool decodeRows = true;
   std::size_t chunkSize = 64 * 1024;  // bytes the row skipper draws from the part at a time
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "failure.h"
@@ -66,6 +67,7 @@ struct XmlStream::Impl {
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &Impl::onStart, &Impl::onEnd);
     XML_SetStartDoctypeDeclHandler(parser, &Impl::onDoctype);
+    XML_SetNamespaceDeclHandler(parser, &Impl::onNamespaceStart, &Impl::onNamespaceEnd);
     // No external entity reference handler is set, and parameter entities stay off: expat then
     // never loads anything from outside the part.
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -116,6 +118,20 @@ struct XmlStream::Impl {
     });
   }
 
+  static void XMLCALL onNamespaceStart(void* data, const XML_Char* prefix, const XML_Char*) {
+    guarded(data, [&](Impl& self) {
+      if (prefix != nullptr) self.prefixes.emplace_back(prefix);
+    });
+  }
+
+  static void XMLCALL onNamespaceEnd(void* data, const XML_Char* prefix) {
+    guarded(data, [&](Impl& self) {
+      if (prefix == nullptr) return;
+      const auto found = std::find(self.prefixes.rbegin(), self.prefixes.rend(), prefix);
+      if (found != self.prefixes.rend()) self.prefixes.erase(std::next(found).base());
+    });
+  }
+
   static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*,
                                 int) {
     guarded(data, [&](Impl& self) {
@@ -124,8 +140,29 @@ struct XmlStream::Impl {
   }
 
   std::string position() const {
-    return "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
-           std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
+    const XML_Size line = XML_GetCurrentLineNumber(parser);
+    XML_Size column = XML_GetCurrentColumnNumber(parser) + 1;
+    if (shifting && line == shiftedLine) column += columnShift;
+    return "line " + std::to_string(line + lineShift) + ", column " + std::to_string(column);
+  }
+
+  void passOver(std::size_t lineBreaks, std::size_t lastLineCharacters) {
+    // The parser stands at the end of what it read: on that line, later columns move on by what
+    // it did not read (or, after a line feed in it, start from its last line); later lines move
+    // down by its line feeds.
+    const XML_Size line = XML_GetCurrentLineNumber(parser);
+    if (lineBreaks == 0 && shifting && line == shiftedLine) {
+      columnShift += lastLineCharacters;
+      return;
+    }
+    shifting = true;
+    shiftedLine = line;
+    columnShift = lastLineCharacters;
+    if (lineBreaks > 0) {
+      lineShift += lineBreaks;
+      // Unsigned arithmetic wraps back: the column the parser counts on from is taken away.
+      columnShift -= XML_GetCurrentColumnNumber(parser);
+    }
   }
 
   [[noreturn]] void refuse(const std::string& what) const {
@@ -161,6 +198,13 @@ struct XmlStream::Impl {
   std::size_t chunkSize = kFirstChunkSize;  // the size of the next chunk
   XML_Parser parser = nullptr;
   int depth = 0;
+  std::vector<std::string> prefixes;  // declared by the open elements, innermost last
+  // Bytes passed over (see passOver): the lines they held, and on the parser's line
+  // shiftedLine the columns they moved it by (modulo 2^n: it may step back).
+  XML_Size lineShift = 0;
+  bool shifting = false;
+  XML_Size shiftedLine = 0;
+  XML_Size columnShift = 0;
   std::exception_ptr failure;
   bool suspended = false;
   bool lastChunk = false;
@@ -226,6 +270,11 @@ void XmlStream::setTextWanted(bool wanted) {
 }
 
 bool XmlStream::finished() const { return impl_->done; }
+int XmlStream::depth() const { return impl_->depth; }
+const std::vector<std::string>& XmlStream::boundPrefixes() const { return impl_->prefixes; }
+void XmlStream::passOver(std::size_t lineBreaks, std::size_t lastLineCharacters) {
+  impl_->passOver(lineBreaks, lastLineCharacters);
+}
 std::string XmlStream::position() const { return impl_->position(); }
 const std::string& XmlStream::partName() const { return impl_->part.partName(); }
 const std::string& XmlStream::fileName() const { return impl_->fileName(); }

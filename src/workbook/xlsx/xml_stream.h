@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbook/xlsx/part_source.h"
 
@@ -56,6 +57,16 @@ class XmlStream {
   // Turns delivery of character data on or off (off skips text cheaply).
   void setTextWanted(bool wanted);
   bool finished() const;
+  // How many elements are open where the parse stands.
+  int depth() const;
+  // The namespace prefixes declared by the elements open where the parse stands (not the
+  // default namespace, nor xml, which is bound everywhere).
+  const std::vector<std::string>& boundPrefixes() const;
+  // Called between parses, where the parser has read every byte it was given: accounts for
+  // bytes it is never given at this point, holding `lineBreaks` line feeds and then
+  // `lastLineCharacters` characters (all of them when there is none), so that the positions of
+  // later events are named as if it had read them.
+  void passOver(std::size_t lineBreaks, std::size_t lastLineCharacters);
 
   // "line 3, column 17" of the event being handled, for failure descriptions.
   std::string position() const;
