@@ -1,7 +1,8 @@
 // The sheet member inflated here rather than by libzip, by every library the build has: its
 // content whatever the size of the reads, members whose data is damaged or ends early, whose
 // checksum or stated size lies, and a member of several GiB whose sizes stand in zip64 fields;
-// with the part key by which the package finds its members.
+// with the part key by which the package finds its members. Read through the read-ahead stage
+// too, its worker inflating from the first byte, the content and the failures are the same.
 #include "workbook/xlsx/part_inflater.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "failure.h"
 #include "raw_zip.h"
 #include "workbook/xlsx/raw_inflater.h"
+#include "workbook/xlsx/read_ahead.h"
 #include "workbook/xlsx/zip_package.h"
 #include "zip_builder.h"
 
@@ -69,10 +71,16 @@ class PartInflaterTest : public ::testing::TestWithParam<Library> {
     return bytes;
   }
 
-  // The whole part as the large-part reader gives it, read `readSize` bytes at a time.
-  static std::string readWhole(const std::string& bytes, std::size_t readSize = 1000) {
+  // The whole part as the large-part reader gives it, read `readSize` bytes at a time; with
+  // `readAhead`, through a read-ahead stage of small chunks whose worker starts at once.
+  static std::string readWhole(const std::string& bytes, std::size_t readSize = 1000,
+                               bool readAhead = false) {
     ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
     PartReader reader = package.openLargePart("xl/sheet.xml", GetParam());
+    if (readAhead) {
+      reader = PartReader(std::make_unique<ReadAhead>(std::move(reader), ReadAheadOptions{0, 5000, 2}),
+                          "xl/sheet.xml", "w.xlsx");
+    }
     std::string content;
     std::string buffer(readSize, '\0');
     for (std::size_t got; (got = reader.read(buffer.data(), buffer.size())) != 0;)
@@ -81,9 +89,9 @@ class PartInflaterTest : public ::testing::TestWithParam<Library> {
   }
 
   // The failure's description when reading the whole part fails; "" when it does not.
-  static std::string failureOf(const std::string& bytes) {
+  static std::string failureOf(const std::string& bytes, bool readAhead) {
     try {
-      readWhole(bytes, 65536);
+      readWhole(bytes, 65536, readAhead);
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << failure.description();
       return failure.description();
@@ -104,12 +112,16 @@ TEST_P(PartInflaterTest, GivesTheContentOfStoredAndDeflatedMembers) {
   for (const bool deflate : {true, false}) {
     const std::string bytes = archive(content, deflate, [](std::uint32_t&, std::uint32_t&) {});
     for (const std::size_t readSize : {1, 3, 1000, 65536, 1 << 20}) {
-      EXPECT_TRUE(readWhole(bytes, readSize) == content)
-          << (deflate ? "deflated" : "stored") << ", reads of " << readSize;
+      for (const bool readAhead : {false, true}) {
+        EXPECT_TRUE(readWhole(bytes, readSize, readAhead) == content)
+            << (deflate ? "deflated" : "stored") << ", reads of " << readSize
+            << (readAhead ? ", read ahead" : "");
+      }
     }
   }
   const auto empty = archive("", true, [](std::uint32_t&, std::uint32_t&) {});
   EXPECT_EQ(readWhole(empty), "");
+  EXPECT_EQ(readWhole(empty, 1000, true), "");
 }
 
 TEST_P(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
@@ -125,9 +137,10 @@ TEST_P(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
   };
   for (const auto& c : kCases) {
     for (const bool deflate : {true, false}) {
+      for (const bool readAhead : {false, true}) {
       const std::string bytes = archive(content, deflate, c.patch);
       try {
-        readWhole(bytes);
+        readWhole(bytes, 1000, readAhead);
         ADD_FAILURE() << c.name << ": no failure";
       } catch (const Failure& failure) {
         EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
@@ -137,6 +150,7 @@ TEST_P(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
           EXPECT_NE(failure.description().find(c.why), std::string::npos)
               << c.name << ": " << failure.description();
         }
+      }
       }
     }
   }
@@ -176,11 +190,14 @@ TEST_P(PartInflaterTest, DamagedAndTruncatedDataFailInTheSameWordsWhicheverLibra
   for (const auto& c : kCases) {
     DeflatedData data = sound;
     data.compressed = c.compressed;
-    const std::string description = failureOf(RawZip().add("xl/sheet.xml", data).bytes());
-    EXPECT_NE(description.find("Part xl/sheet.xml of w.xlsx cannot be read (" + std::string(c.why) +
-                               "); "),
-              std::string::npos)
-        << c.name << ": " << description;
+    for (const bool readAhead : {false, true}) {
+      const std::string description =
+          failureOf(RawZip().add("xl/sheet.xml", data).bytes(), readAhead);
+      EXPECT_NE(description.find("Part xl/sheet.xml of w.xlsx cannot be read (" +
+                                 std::string(c.why) + "); "),
+                std::string::npos)
+          << c.name << (readAhead ? ", read ahead: " : ": ") << description;
+    }
   }
 }
 

@@ -72,6 +72,10 @@ struct SheetReader::State : XmlHandler {
     collecting = inCell = inInline = inText = false;
     skipper = nullptr;
     PartReader part = package->openLargePart(partName);
+    if (options.readAhead) {
+      part = PartReader(std::make_unique<ReadAhead>(std::move(part), options.readAheadOptions),
+                        partName, package->fileName());
+    }
     if (options.skipRows) {
       auto owned = std::make_unique<RowSkipper>(std::move(part), options.chunkSize);
       skipper = owned.get();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/xlsx/read_ahead.h"
 #include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {
@@ -39,6 +40,8 @@ struct RawCell {
 struct SheetReaderOptions {
   bool skipRows = true;               // rows before the wanted one pass the parser by (RowSkipper)
   std::size_t chunkSize = 64 * 1024;  // bytes the row skipper draws from the part at a time
+  bool readAhead = true;              // the part is read ahead in a worker thread (ReadAhead)
+  ReadAheadOptions readAheadOptions = {};  // when and how far
 };
 
 class SheetReader {

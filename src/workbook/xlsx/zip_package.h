@@ -2,12 +2,15 @@
 // archive handle and an index of its member names, normalised as OPC part names are compared:
 // backslashes become '/', no leading '/', ASCII letters without regard to case. The part readers
 // it opens inflate one member each in chunks; they borrow the package, which must outlive them.
-// Move-only.
+// libzip's archive handle is not safe to use from two threads at once, and a part may be read
+// ahead in a worker thread (see ReadAhead): every call into libzip on the archive, the readers'
+// included, holds the package's archive lock. Move-only.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +65,7 @@ class ZipPackage {
   ZipPackage(zip* archive, std::string fileName);
 
   zip* archive_ = nullptr;
+  std::unique_ptr<std::mutex> archiveLock_;  // held around every libzip call on archive_
   std::string fileName_;
   std::unordered_map<std::string, unsigned long long> index_;  // partKey → member index
 };
