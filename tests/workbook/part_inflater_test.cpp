@@ -2,7 +2,8 @@
 // content whatever the size of the reads, members whose data is damaged or ends early, whose
 // checksum or stated size lies, and a member of several GiB whose sizes stand in zip64 fields;
 // with the part key by which the package finds its members. Read through the read-ahead stage
-// too, its worker inflating from the first byte, the content and the failures are the same.
+// too (its worker inflating from the first byte, the checksum computed by the reader), the
+// content and the failures are the same.
 #include "workbook/xlsx/part_inflater.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include "failure.h"
 #include "raw_zip.h"
 #include "workbook/xlsx/raw_inflater.h"
-#include "workbook/xlsx/read_ahead.h"
 #include "workbook/xlsx/zip_package.h"
 #include "zip_builder.h"
 
@@ -72,15 +72,13 @@ class PartInflaterTest : public ::testing::TestWithParam<Library> {
   }
 
   // The whole part as the large-part reader gives it, read `readSize` bytes at a time; with
-  // `readAhead`, through a read-ahead stage of small chunks whose worker starts at once.
+  // `readAhead`, read ahead in small chunks by a worker that starts at once.
   static std::string readWhole(const std::string& bytes, std::size_t readSize = 1000,
                                bool readAhead = false) {
     ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
-    PartReader reader = package.openLargePart("xl/sheet.xml", GetParam());
-    if (readAhead) {
-      reader = PartReader(std::make_unique<ReadAhead>(std::move(reader), ReadAheadOptions{0, 5000, 2}),
-                          "xl/sheet.xml", "w.xlsx");
-    }
+    PartReader reader =
+        readAhead ? package.openLargePartReadAhead("xl/sheet.xml", {0, 5000, 2}, GetParam())
+                  : package.openLargePart("xl/sheet.xml", GetParam());
     std::string content;
     std::string buffer(readSize, '\0');
     for (std::size_t got; (got = reader.read(buffer.data(), buffer.size())) != 0;)

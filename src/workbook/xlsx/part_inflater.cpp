@@ -23,7 +23,7 @@ struct PartInflater::Impl {
   std::mutex* archiveLock = nullptr;
   Method method = Method::kDeflated;
   std::uint64_t statedSize = 0;
-  std::uint32_t statedCrc = 0;
+  std::optional<std::uint32_t> statedCrc;  // none: the reader checks it
   std::string partName;
   std::string fileName;
   RawInflater::Library library = RawInflater::defaultLibrary();
@@ -57,7 +57,7 @@ struct PartInflater::Impl {
               " bytes its zip entry states");
     }
     produced += n;
-    crc = RawInflater::crc32(library, crc, {out, n});
+    if (statedCrc) crc = RawInflater::crc32(library, crc, {out, n});
   }
 
   void finish() {
@@ -66,7 +66,7 @@ struct PartInflater::Impl {
       damaged("it holds " + std::to_string(produced) + " bytes, not the " +
               std::to_string(statedSize) + " its zip entry states");
     }
-    if (crc != statedCrc) damaged("its CRC-32 checksum does not match");
+    if (statedCrc && crc != *statedCrc) damaged("its CRC-32 checksum does not match");
   }
 
   std::size_t readStored(char* out, std::size_t size) {
@@ -100,7 +100,8 @@ struct PartInflater::Impl {
   }
 };
 
-PartInflater::PartInflater(zip_file* file, std::mutex& archiveLock, Method method, std::uint64_t size, std::uint32_t crc,
+PartInflater::PartInflater(zip_file* file, std::mutex& archiveLock, Method method,
+                           std::uint64_t size, std::optional<std::uint32_t> crc,
                            std::string partName, std::string fileName, RawInflater::Library library)
     : impl_(std::make_unique<Impl>()) {
   impl_->file = file;

@@ -19,7 +19,7 @@ ReadAhead::~ReadAhead() {
     const std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  chunkFreed_.notify_one();
   worker_.join();
 }
 
@@ -32,21 +32,23 @@ std::size_t ReadAhead::read(char* buffer, std::size_t size) {
     return got;
   }
   if (currentAt_ == current_.size) {
-    std::unique_lock lock(mutex_);
     if (!current_.bytes.empty()) {
-      free_.push_back(std::move(current_));
+      {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(std::move(current_));
+      }
+      chunkFreed_.notify_one();
       current_ = Chunk();
       currentAt_ = 0;
-      changed_.notify_all();
     }
-    changed_.wait(lock, [this] { return !filled_.empty() || workerDone_; });
+    std::unique_lock lock(mutex_);
+    chunkFilled_.wait(lock, [this] { return !filled_.empty() || workerDone_; });
     if (filled_.empty()) {
       if (failure_) std::rethrow_exception(failure_);
       return 0;
     }
     current_ = std::move(filled_.front());
     filled_.pop_front();
-    currentAt_ = 0;
   }
   const std::size_t n = std::min(size, current_.size - currentAt_);
   std::memcpy(buffer, current_.bytes.data() + currentAt_, n);
@@ -73,7 +75,7 @@ void ReadAhead::work() {
     Chunk chunk;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || !free_.empty(); });
+      chunkFreed_.wait(lock, [this] { return stop_ || !free_.empty(); });
       if (stop_) return;
       chunk = std::move(free_.back());
       free_.pop_back();
@@ -96,8 +98,8 @@ void ReadAhead::work() {
         workerDone_ = true;
         failure_ = failure;
       }
-    }
-    changed_.notify_all();
+      }
+    chunkFilled_.notify_one();
     if (!more) return;
   }
 }

@@ -25,7 +25,7 @@ namespace quenbrax::xlsx {
 struct ReadAheadOptions {
   std::uint64_t startAfter = 4 * 1024 * 1024;  // bytes read directly before the worker starts
   std::size_t bufferSize = 256 * 1024;         // bytes per buffer of the ring (at least 1)
-  std::size_t bufferCount = 3;                 // buffers in the ring (at least 2)
+  std::size_t bufferCount = 2;                 // buffers in the ring (at least 2)
 };
 
 class ReadAhead final : public PartSource {
@@ -66,8 +66,9 @@ class ReadAhead final : public PartSource {
   std::size_t currentAt_ = 0;
 
   std::mutex mutex_;
-  std::condition_variable changed_;  // a chunk was filled or freed, the worker ended or must stop
-  std::deque<Chunk> filled_;         // in the order of the part
+  std::condition_variable chunkFilled_;  // filled_ has grown, or the worker is done
+  std::condition_variable chunkFreed_;   // free_ has grown, or stop_ was set
+  std::deque<Chunk> filled_;             // in the order of the part
   std::vector<Chunk> free_;
   std::atomic<bool> stop_ = false;  // the consumer is going: the worker ends at once
   bool workerDone_ = false;         // the worker has pushed its last chunk

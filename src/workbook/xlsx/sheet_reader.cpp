@@ -71,11 +71,9 @@ struct SheetReader::State : XmlHandler {
     cells.clear();
     collecting = inCell = inInline = inText = false;
     skipper = nullptr;
-    PartReader part = package->openLargePart(partName);
-    if (options.readAhead) {
-      part = PartReader(std::make_unique<ReadAhead>(std::move(part), options.readAheadOptions),
-                        partName, package->fileName());
-    }
+    PartReader part = options.readAhead
+                          ? package->openLargePartReadAhead(partName, options.readAheadOptions)
+                          : package->openLargePart(partName);
     if (options.skipRows) {
       auto owned = std::make_unique<RowSkipper>(std::move(part), options.chunkSize);
       skipper = owned.get();

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "workbook/xlsx/read_ahead.h"
 #include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {

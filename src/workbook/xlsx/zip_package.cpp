@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "failure.h"
+#include "workbook/xlsx/checksummed_part.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/part_inflater.h"
 #include "workbook/xlsx/reader_failures.h"
@@ -208,6 +209,17 @@ PartReader ZipPackage::openPart(std::string_view partName) const {
 
 PartReader ZipPackage::openLargePart(std::string_view partName,
                                      RawInflater::Library library) const {
+  return openInflated(partName, library, nullptr);
+}
+
+PartReader ZipPackage::openLargePartReadAhead(std::string_view partName,
+                                              const ReadAheadOptions& options,
+                                              RawInflater::Library library) const {
+  return openInflated(partName, library, &options);
+}
+
+PartReader ZipPackage::openInflated(std::string_view partName, RawInflater::Library library,
+                                    const ReadAheadOptions* readAhead) const {
   const auto found = archive_ == nullptr ? index_.end() : index_.find(partKey(partName));
   zip_stat_t stat;
   zip_stat_init(&stat);
@@ -219,7 +231,11 @@ PartReader ZipPackage::openLargePart(std::string_view partName,
       (stat.valid & kNeeded) != kNeeded || stat.encryption_method != ZIP_EM_NONE ||
       (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)) {
     if (lock.owns_lock()) lock.unlock();
-    return openPart(partName);  // the failures, and the methods only libzip knows
+    // The failures, and the methods only libzip knows (which checks the checksum itself).
+    PartReader part = openPart(partName);
+    if (readAhead == nullptr) return part;
+    return PartReader(std::make_unique<ReadAhead>(std::move(part), *readAhead),
+                      std::string(partName), fileName_);
   }
   const std::string name(partName);
   zip_file* file = zip_fopen_index(archive_, found->second, ZIP_FL_COMPRESSED);
@@ -231,11 +247,18 @@ PartReader ZipPackage::openLargePart(std::string_view partName,
   lock.unlock();
   const auto method = stat.comp_method == ZIP_CM_STORE ? PartInflater::Method::kStored
                                                        : PartInflater::Method::kDeflated;
-  return PartReader(
-      std::make_unique<PartInflater>(file, *archiveLock_, method, stat.size,
-                                     static_cast<std::uint32_t>(stat.crc), name, fileName_,
-                                     library),
-      name, fileName_);
+  const auto crc = static_cast<std::uint32_t>(stat.crc);
+  if (readAhead == nullptr) {
+    return PartReader(std::make_unique<PartInflater>(file, *archiveLock_, method, stat.size, crc,
+                                                     name, fileName_, library),
+                      name, fileName_);
+  }
+  PartReader inflated(std::make_unique<PartInflater>(file, *archiveLock_, method, stat.size,
+                                                     std::nullopt, name, fileName_, library),
+                      name, fileName_);
+  PartReader ahead(std::make_unique<ReadAhead>(std::move(inflated), *readAhead), name, fileName_);
+  return PartReader(std::make_unique<ChecksummedPart>(std::move(ahead), crc, library), name,
+                    fileName_);
 }
 
 std::optional<std::string> ZipPackage::readSmallPart(std::string_view partName,

@@ -19,6 +19,7 @@
 #include "workbook/xlsx/byte_source.h"
 #include "workbook/xlsx/part_source.h"
 #include "workbook/xlsx/raw_inflater.h"
+#include "workbook/xlsx/read_ahead.h"
 
 struct zip;
 
@@ -50,6 +51,12 @@ class ZipPackage {
   // reading, inflated by `library`; others as openPart.
   PartReader openLargePart(std::string_view partName,
                            RawInflater::Library library = RawInflater::defaultLibrary()) const;
+  // As openLargePart, the part read ahead in a worker thread as `options` say (see ReadAhead):
+  // the worker inflates and checks the size, the reader's thread computes the checksum as the
+  // bytes come. The bytes and the failures, and where they come, are openLargePart's.
+  PartReader openLargePartReadAhead(
+      std::string_view partName, const ReadAheadOptions& options,
+      RawInflater::Library library = RawInflater::defaultLibrary()) const;
   // The whole content of a small part, at most `limit` bytes (longer parts fail with
   // kMalformedWorkbook); nothing when the part is absent.
   std::optional<std::string> readSmallPart(std::string_view partName, std::size_t limit) const;
@@ -63,6 +70,9 @@ class ZipPackage {
 
  private:
   ZipPackage(zip* archive, std::string fileName);
+  // openLargePart, read ahead when `readAhead` is given.
+  PartReader openInflated(std::string_view partName, RawInflater::Library library,
+                          const ReadAheadOptions* readAhead) const;
 
   zip* archive_ = nullptr;
   std::unique_ptr<std::mutex> archiveLock_;  // held around every libzip call on archive_
