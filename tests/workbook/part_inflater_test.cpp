@@ -136,19 +136,19 @@ TEST_P(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
   for (const auto& c : kCases) {
     for (const bool deflate : {true, false}) {
       for (const bool readAhead : {false, true}) {
-      const std::string bytes = archive(content, deflate, c.patch);
-      try {
-        readWhole(bytes, 1000, readAhead);
-        ADD_FAILURE() << c.name << ": no failure";
-      } catch (const Failure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
-        EXPECT_NE(failure.description().find("xl/sheet.xml"), std::string::npos) << c.name;
-        // A stored member's checks are libzip's own, which says less.
-        if (deflate) {
-          EXPECT_NE(failure.description().find(c.why), std::string::npos)
-              << c.name << ": " << failure.description();
+        const std::string bytes = archive(content, deflate, c.patch);
+        try {
+          readWhole(bytes, 1000, readAhead);
+          ADD_FAILURE() << c.name << ": no failure";
+        } catch (const Failure& failure) {
+          EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
+          EXPECT_NE(failure.description().find("xl/sheet.xml"), std::string::npos) << c.name;
+          // A stored member's checks are libzip's own, which says less.
+          if (deflate) {
+            EXPECT_NE(failure.description().find(c.why), std::string::npos)
+                << c.name << ": " << failure.description();
+          }
         }
-      }
       }
     }
   }

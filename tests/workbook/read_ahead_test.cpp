@@ -69,7 +69,8 @@ class FakePart final : public PartSource {
 };
 
 struct Stage {
-  std::shared_ptr<std::atomic<std::uint64_t>> given = std::make_shared<std::atomic<std::uint64_t>>(0);
+  std::shared_ptr<std::atomic<std::uint64_t>> given =
+      std::make_shared<std::atomic<std::uint64_t>>(0);
   std::unique_ptr<ReadAhead> readAhead;
 
   Stage(FakePart::Script script, ReadAheadOptions options) {
@@ -102,34 +103,33 @@ TEST(ReadAhead, GivesThePartAsItIsAcrossChunkBoundariesAndReadSizes) {
   constexpr std::size_t kBuffer = 4096;
   const struct {
     std::size_t size;
-    std::size_t step;        // the part's own reads
-    std::size_t readSize;    // the consumer's
+    std::size_t step;      // the part's own reads
+    std::size_t readSize;  // the consumer's
     std::uint64_t startAfter;
     std::size_t bufferCount;
   } kCases[] = {
-      {0, SIZE_MAX, 100, 0, 2},                  // a part of no bytes
+      {0, SIZE_MAX, 100, 0, 2},  // a part of no bytes
       {1, SIZE_MAX, 100, 0, 2},
-      {kBuffer - 1, SIZE_MAX, kBuffer, 0, 2},    // the last chunk short of full
-      {kBuffer, SIZE_MAX, kBuffer, 0, 2},        // the part ends with a chunk exactly
-      {kBuffer + 1, SIZE_MAX, kBuffer, 0, 2},    // one byte into the next chunk
-      {10 * kBuffer, 1000, 1, 0, 3},             // reads of a byte
-      {10 * kBuffer, 1, 7000, 0, 3},             // the part gives a byte a read
+      {kBuffer - 1, SIZE_MAX, kBuffer, 0, 2},       // the last chunk short of full
+      {kBuffer, SIZE_MAX, kBuffer, 0, 2},           // the part ends with a chunk exactly
+      {kBuffer + 1, SIZE_MAX, kBuffer, 0, 2},       // one byte into the next chunk
+      {10 * kBuffer, 1000, 1, 0, 3},                // reads of a byte
+      {10 * kBuffer, 1, 7000, 0, 3},                // the part gives a byte a read
       {10 * kBuffer, SIZE_MAX, 3 * kBuffer, 0, 4},  // reads wider than a chunk
-      {10 * kBuffer, 333, 1000, 5000, 2},        // the worker starts mid-way
-      {10 * kBuffer, 333, 1000, 10 * kBuffer, 2},  // ... at the very end
-      {10 * kBuffer, 333, 1000, UINT64_MAX, 2},  // never
+      {10 * kBuffer, 333, 1000, 5000, 2},           // the worker starts mid-way
+      {10 * kBuffer, 333, 1000, 10 * kBuffer, 2},   // ... at the very end
+      {10 * kBuffer, 333, 1000, UINT64_MAX, 2},     // never
   };
   for (const auto& c : kCases) {
     const std::string content = pattern(c.size);
     Stage stage({content, c.step, std::nullopt, false}, {c.startAfter, kBuffer, c.bufferCount});
-    const std::string name = "size " + std::to_string(c.size) + ", step " +
-                             std::to_string(c.step) + ", reads of " + std::to_string(c.readSize) +
-                             ", start after " + std::to_string(c.startAfter);
+    const std::string name = "size " + std::to_string(c.size) + ", step " + std::to_string(c.step) +
+                             ", reads of " + std::to_string(c.readSize) + ", start after " +
+                             std::to_string(c.startAfter);
     EXPECT_TRUE(readAll(*stage.readAhead, c.readSize) == content) << name;
     char more[8];
     EXPECT_EQ(stage.readAhead->read(more, sizeof more), 0u) << name << ": read past the end";
-    EXPECT_EQ(stage.readAhead->readingAhead(), c.startAfter <= c.size)
-        << name;
+    EXPECT_EQ(stage.readAhead->readingAhead(), c.startAfter <= c.size) << name;
   }
 }
 
@@ -141,13 +141,13 @@ TEST(ReadAhead, APartThatFailsHasEveryByteBeforeTheFailureDeliveredFirst) {
     std::size_t step;
     std::uint64_t startAfter;
   } kCases[] = {
-      {0, SIZE_MAX, 0},                    // before the first byte
+      {0, SIZE_MAX, 0},  // before the first byte
       {1, SIZE_MAX, 0},
-      {kBuffer - 1, SIZE_MAX, 0},          // in the first chunk
-      {kBuffer, SIZE_MAX, 0},              // right at a chunk boundary
-      {5 * kBuffer + 17, 100, 0},          // several chunks on, the ring full before it
+      {kBuffer - 1, SIZE_MAX, 0},            // in the first chunk
+      {kBuffer, SIZE_MAX, 0},                // right at a chunk boundary
+      {5 * kBuffer + 17, 100, 0},            // several chunks on, the ring full before it
       {5 * kBuffer + 17, 100, 3 * kBuffer},  // after the worker started late
-      {100, 10, 1000},                     // before the worker started
+      {100, 10, 1000},                       // before the worker started
   };
   for (const auto& c : kCases) {
     const std::string name = "fail at " + std::to_string(c.failAt) + ", step " +
@@ -215,41 +215,43 @@ TEST(ReadAhead, GoingAwayStopsTheWorkerWhereverTheConsumerStands) {
   }
 }
 
-// The worker inflates the sheet while the consumer reads other members of the same archive,
-// through libzip and through the part inflater: each gives its own bytes.
+// The worker reads the sheet's member while the consumer reads other members of the same archive,
+// through libzip and through the part inflater: each gives its own bytes. A stored sheet keeps
+// the worker in libzip most of the time; the rounds give a missing lock more chances to show.
 TEST(ReadAhead, TheWorkerAndOtherReadersOfTheArchiveKeepToTheirOwnMembers) {
   std::string sheet;
-  for (int n = 0; sheet.size() < 3 * 1024 * 1024; ++n) {
-    sheet += "<row r=\"" + std::to_string(n) + "\"><c><v>" + std::to_string(n * 7) + "</v></c></row>";
+  for (int n = 0; sheet.size() < 4 * 1024 * 1024; ++n) {
+    sheet +=
+        "<row r=\"" + std::to_string(n) + "\"><c><v>" + std::to_string(n * 7) + "</v></c></row>";
   }
-  const std::string other = pattern(200000);
-  const std::string bytes = testing::ZipBuilder()
-                                .add("xl/sheet.xml", sheet, true)
-                                .add("xl/other.xml", other, true)
-                                .add("xl/stored.xml", other, false)
-                                .bytes();
-  ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
-  ReadAhead readAhead(package.openLargePart("xl/sheet.xml"), {0, 16384, 3});
-  std::string got;
-  std::string buffer(50000, '\0');
-  int otherReads = 0;
-  for (std::size_t n; (n = readAhead.read(buffer.data(), buffer.size())) != 0;) {
-    got.append(buffer, 0, n);
-    if (otherReads < 20) {
+  const std::string other = pattern(100000);
+  for (const bool deflate : {false, false, false, true}) {
+    const std::string bytes = testing::ZipBuilder()
+                                  .add("xl/sheet.xml", sheet, deflate)
+                                  .add("xl/other.xml", other, true)
+                                  .add("xl/stored.xml", other, false)
+                                  .bytes();
+    ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
+    ReadAhead readAhead(package.openLargePart("xl/sheet.xml"), {0, 65536, 4});
+    std::string got;
+    std::string buffer(65536, '\0');
+    int mixedUp = 0;
+    for (std::size_t n; (n = readAhead.read(buffer.data(), 20000)) != 0;) {
+      got.append(buffer, 0, n);
       for (const char* name : {"xl/other.xml", "xl/stored.xml"}) {
         for (const bool large : {false, true}) {
           PartReader reader = large ? package.openLargePart(name) : package.openPart(name);
           std::string content;
-          for (std::size_t m; (m = reader.read(buffer.data(), 3000)) != 0;)
+          for (std::size_t m; (m = reader.read(buffer.data(), 512)) != 0;)
             content.append(buffer, 0, m);
-          EXPECT_TRUE(content == other) << name << (large ? ", large" : "");
+          if (content != other) ++mixedUp;
         }
       }
-      ++otherReads;
     }
+    EXPECT_TRUE(readAhead.readingAhead());
+    EXPECT_TRUE(got == sheet) << (deflate ? "deflated" : "stored");
+    EXPECT_EQ(mixedUp, 0) << (deflate ? "deflated" : "stored");
   }
-  EXPECT_TRUE(readAhead.readingAhead());
-  EXPECT_TRUE(got == sheet);
 }
 
 }  // namespace

@@ -298,8 +298,7 @@ TEST(RowSkipperTest, ReadsTheSampleWorkbooksAsTheParserAloneDoes) {
     for (const std::string& part : parts) {
       ++sheets;
       const std::string package = testing::readFile(entry.path());
-      const auto reference =
-          readAll(package, {.skipRows = false, .readAhead = false}, part, reads);
+      const auto reference = readAll(package, {.skipRows = false, .readAhead = false}, part, reads);
       for (const std::size_t chunk : {7, 65536}) {
         EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}, part, reads), reference)
             << entry.path().filename() << " " << part << ", chunks of " << chunk;

@@ -98,7 +98,7 @@ void ReadAhead::work() {
         workerDone_ = true;
         failure_ = failure;
       }
-      }
+    }
     chunkFilled_.notify_one();
     if (!more) return;
   }

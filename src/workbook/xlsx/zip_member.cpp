@@ -10,7 +10,10 @@ namespace quenbrax::xlsx {
 
 ZipMember::ZipMember(zip_file* file, std::mutex& archiveLock, std::string partName,
                      std::string fileName)
-    : file_(file), archiveLock_(archiveLock), partName_(std::move(partName)), fileName_(std::move(fileName)) {}
+    : file_(file),
+      archiveLock_(archiveLock),
+      partName_(std::move(partName)),
+      fileName_(std::move(fileName)) {}
 
 // A part is often left before its end (the scan stopped at the wanted row); closing it then
 // reports nothing worth knowing. Damage is reported by read() as the data is inflated.

@@ -104,7 +104,9 @@ std::string partKey(std::string_view partName) {
 }
 
 ZipPackage::ZipPackage(zip* archive, std::string fileName)
-    : archive_(archive), archiveLock_(std::make_unique<std::mutex>()), fileName_(std::move(fileName)) {
+    : archive_(archive),
+      archiveLock_(std::make_unique<std::mutex>()),
+      fileName_(std::move(fileName)) {
   const zip_int64_t count = zip_get_num_entries(archive_, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
