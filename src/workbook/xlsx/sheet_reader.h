@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/xlsx/read_ahead.h"
 #include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {
