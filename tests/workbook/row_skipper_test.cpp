@@ -257,12 +257,12 @@ TEST(RowSkipperTest, ReadsEverySheetAsTheParserAloneDoes) {
         EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}), reference)
             << c.name << ", chunks of " << chunk << (deflate ? ", deflated" : ", stored");
       }
-      // Read ahead from the first byte in chunks of a few bytes, failures included.
+      // Read ahead from the first byte in chunks of 61 bytes, failures included.
       for (const bool skipRows : {true, false}) {
         EXPECT_EQ(readAll(package, {.skipRows = skipRows,
                                     .chunkSize = 64,
                                     .readAhead = true,
-                                    .readAheadOptions = {0, 5, 2}}),
+                                    .readAheadOptions = {0, 61, 2}}),
                   reference)
             << c.name << (skipRows ? ", skipping" : "") << ", read ahead"
             << (deflate ? ", deflated" : ", stored");

@@ -1,11 +1,12 @@
 // A part's bytes read ahead in a worker thread: once the consumer has read past the first stretch
-// of the part, a worker reads (for the sheet: inflates and checksums) the next chunks into a small
-// ring of buffers while the consumer works on the ones before, so that reading a long part costs
-// about the slower of the two instead of their sum. Short reads (row 12, the preview's first rows)
-// never start the worker. The bytes come out exactly as the part gives them; when the part fails,
-// every byte it gave before the failure is delivered first, then the failure is raised by the
-// consumer's read. ReadAhead owns the part reader, and the worker for as long as it lives:
-// destruction stops and joins it promptly, however far the consumer read.
+// of the part, a worker reads (for the sheet: inflates, checking the size) the next chunks into a
+// small ring of buffers while the consumer works on the ones before, so that reading a long part
+// costs about the slower of the two instead of their sum. Short reads (row 12) never start the
+// worker. The bytes come out exactly as the part gives them; when the part fails, every byte it
+// gave before the failure is delivered first, then the failure is raised by the consumer's read.
+// ReadAhead owns the part reader, and the worker for as long as it lives: destruction stops and
+// joins it promptly, however far the consumer read. The part must be safe to read from another
+// thread than the one that made it (ZipPackage's readers are: see its archive lock).
 #pragma once
 
 #include <atomic>
