@@ -1,7 +1,9 @@
 // The sheet member inflated here rather than by libzip, by every library the build has: its
 // content whatever the size of the reads, members whose data is damaged or ends early, whose
 // checksum or stated size lies, and a member of several GiB whose sizes stand in zip64 fields;
-// with the part key by which the package finds its members.
+// with the part key by which the package finds its members. Read through the read-ahead stage
+// too (its worker inflating from the first byte, the checksum computed by the reader), the
+// content and the failures are the same.
 #include "workbook/xlsx/part_inflater.h"
 
 #include <gtest/gtest.h>
@@ -69,10 +71,14 @@ class PartInflaterTest : public ::testing::TestWithParam<Library> {
     return bytes;
   }
 
-  // The whole part as the large-part reader gives it, read `readSize` bytes at a time.
-  static std::string readWhole(const std::string& bytes, std::size_t readSize = 1000) {
+  // The whole part as the large-part reader gives it, read `readSize` bytes at a time; with
+  // `readAhead`, read ahead in small chunks by a worker that starts at once.
+  static std::string readWhole(const std::string& bytes, std::size_t readSize = 1000,
+                               bool readAhead = false) {
     ZipPackage package = ZipPackage::open(memoryByteSource(bytes, "w.xlsx"));
-    PartReader reader = package.openLargePart("xl/sheet.xml", GetParam());
+    PartReader reader =
+        readAhead ? package.openLargePartReadAhead("xl/sheet.xml", {0, 5000, 2}, GetParam())
+                  : package.openLargePart("xl/sheet.xml", GetParam());
     std::string content;
     std::string buffer(readSize, '\0');
     for (std::size_t got; (got = reader.read(buffer.data(), buffer.size())) != 0;)
@@ -81,9 +87,9 @@ class PartInflaterTest : public ::testing::TestWithParam<Library> {
   }
 
   // The failure's description when reading the whole part fails; "" when it does not.
-  static std::string failureOf(const std::string& bytes) {
+  static std::string failureOf(const std::string& bytes, bool readAhead) {
     try {
-      readWhole(bytes, 65536);
+      readWhole(bytes, 65536, readAhead);
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << failure.description();
       return failure.description();
@@ -104,12 +110,16 @@ TEST_P(PartInflaterTest, GivesTheContentOfStoredAndDeflatedMembers) {
   for (const bool deflate : {true, false}) {
     const std::string bytes = archive(content, deflate, [](std::uint32_t&, std::uint32_t&) {});
     for (const std::size_t readSize : {1, 3, 1000, 65536, 1 << 20}) {
-      EXPECT_TRUE(readWhole(bytes, readSize) == content)
-          << (deflate ? "deflated" : "stored") << ", reads of " << readSize;
+      for (const bool readAhead : {false, true}) {
+        EXPECT_TRUE(readWhole(bytes, readSize, readAhead) == content)
+            << (deflate ? "deflated" : "stored") << ", reads of " << readSize
+            << (readAhead ? ", read ahead" : "");
+      }
     }
   }
   const auto empty = archive("", true, [](std::uint32_t&, std::uint32_t&) {});
   EXPECT_EQ(readWhole(empty), "");
+  EXPECT_EQ(readWhole(empty, 1000, true), "");
 }
 
 TEST_P(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
@@ -125,17 +135,19 @@ TEST_P(PartInflaterTest, ChecksumAndSizeThatDifferFromTheStatedOnesAreDamage) {
   };
   for (const auto& c : kCases) {
     for (const bool deflate : {true, false}) {
-      const std::string bytes = archive(content, deflate, c.patch);
-      try {
-        readWhole(bytes);
-        ADD_FAILURE() << c.name << ": no failure";
-      } catch (const Failure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
-        EXPECT_NE(failure.description().find("xl/sheet.xml"), std::string::npos) << c.name;
-        // A stored member's checks are libzip's own, which says less.
-        if (deflate) {
-          EXPECT_NE(failure.description().find(c.why), std::string::npos)
-              << c.name << ": " << failure.description();
+      for (const bool readAhead : {false, true}) {
+        const std::string bytes = archive(content, deflate, c.patch);
+        try {
+          readWhole(bytes, 1000, readAhead);
+          ADD_FAILURE() << c.name << ": no failure";
+        } catch (const Failure& failure) {
+          EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
+          EXPECT_NE(failure.description().find("xl/sheet.xml"), std::string::npos) << c.name;
+          // A stored member's checks are libzip's own, which says less.
+          if (deflate) {
+            EXPECT_NE(failure.description().find(c.why), std::string::npos)
+                << c.name << ": " << failure.description();
+          }
         }
       }
     }
@@ -176,11 +188,14 @@ TEST_P(PartInflaterTest, DamagedAndTruncatedDataFailInTheSameWordsWhicheverLibra
   for (const auto& c : kCases) {
     DeflatedData data = sound;
     data.compressed = c.compressed;
-    const std::string description = failureOf(RawZip().add("xl/sheet.xml", data).bytes());
-    EXPECT_NE(description.find("Part xl/sheet.xml of w.xlsx cannot be read (" + std::string(c.why) +
-                               "); "),
-              std::string::npos)
-        << c.name << ": " << description;
+    for (const bool readAhead : {false, true}) {
+      const std::string description =
+          failureOf(RawZip().add("xl/sheet.xml", data).bytes(), readAhead);
+      EXPECT_NE(description.find("Part xl/sheet.xml of w.xlsx cannot be read (" +
+                                 std::string(c.why) + "); "),
+                std::string::npos)
+          << c.name << (readAhead ? ", read ahead: " : ": ") << description;
+    }
   }
 }
 

@@ -247,7 +247,8 @@ TEST(RowSkipperTest, ReadsEverySheetAsTheParserAloneDoes) {
   for (const SheetCase& c : sheetCases()) {
     for (const bool deflate : {true, false}) {
       const std::string package = ZipBuilder().add("xl/sheet.xml", c.xml, deflate).bytes();
-      const std::vector<std::string> reference = readAll(package, {.skipRows = false});
+      const std::vector<std::string> reference =
+          readAll(package, {.skipRows = false, .readAhead = false});
       for (const std::string& expected : c.expected) {
         EXPECT_NE(std::find(reference.begin(), reference.end(), expected), reference.end())
             << c.name << ": the parser alone does not give \"" << expected << "\"";
@@ -255,6 +256,16 @@ TEST(RowSkipperTest, ReadsEverySheetAsTheParserAloneDoes) {
       for (const std::size_t chunk : {1, 2, 3, 7, 64, 65536}) {
         EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}), reference)
             << c.name << ", chunks of " << chunk << (deflate ? ", deflated" : ", stored");
+      }
+      // Read ahead from the first byte in chunks of 61 bytes, failures included.
+      for (const bool skipRows : {true, false}) {
+        EXPECT_EQ(readAll(package, {.skipRows = skipRows,
+                                    .chunkSize = 64,
+                                    .readAhead = true,
+                                    .readAheadOptions = {0, 61, 2}}),
+                  reference)
+            << c.name << (skipRows ? ", skipping" : "") << ", read ahead"
+            << (deflate ? ", deflated" : ", stored");
       }
     }
   }
@@ -287,11 +298,13 @@ TEST(RowSkipperTest, ReadsTheSampleWorkbooksAsTheParserAloneDoes) {
     for (const std::string& part : parts) {
       ++sheets;
       const std::string package = testing::readFile(entry.path());
-      const auto reference = readAll(package, {.skipRows = false}, part, reads);
+      const auto reference = readAll(package, {.skipRows = false, .readAhead = false}, part, reads);
       for (const std::size_t chunk : {7, 65536}) {
         EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}, part, reads), reference)
             << entry.path().filename() << " " << part << ", chunks of " << chunk;
       }
+      EXPECT_EQ(readAll(package, {.readAheadOptions = {0, 4096, 3}}, part, reads), reference)
+          << entry.path().filename() << " " << part << ", read ahead";
     }
   }
   EXPECT_GT(sheets, 20);

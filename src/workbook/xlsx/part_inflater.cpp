@@ -20,9 +20,10 @@ constexpr std::size_t kInputChunk = 64 * 1024;
 
 struct PartInflater::Impl {
   zip_file* file = nullptr;
+  std::mutex* archiveLock = nullptr;
   Method method = Method::kDeflated;
   std::uint64_t statedSize = 0;
-  std::uint32_t statedCrc = 0;
+  std::optional<std::uint32_t> statedCrc;  // none: the reader checks it
   std::string partName;
   std::string fileName;
   RawInflater::Library library = RawInflater::defaultLibrary();
@@ -39,8 +40,13 @@ struct PartInflater::Impl {
 
   // The next compressed bytes of the member, into `input`; none at its end.
   std::span<const char> readInput() {
+    std::unique_lock lock(*archiveLock);
     const zip_int64_t got = zip_fread(file, input.data(), input.size());
-    if (got < 0) damaged(zip_file_strerror(file));
+    if (got < 0) {
+      const std::string why = zip_file_strerror(file);
+      lock.unlock();
+      damaged(why);
+    }
     return {input.data(), static_cast<std::size_t>(got)};
   }
 
@@ -51,7 +57,7 @@ struct PartInflater::Impl {
               " bytes its zip entry states");
     }
     produced += n;
-    crc = RawInflater::crc32(library, crc, {out, n});
+    if (statedCrc) crc = RawInflater::crc32(library, crc, {out, n});
   }
 
   void finish() {
@@ -60,7 +66,7 @@ struct PartInflater::Impl {
       damaged("it holds " + std::to_string(produced) + " bytes, not the " +
               std::to_string(statedSize) + " its zip entry states");
     }
-    if (crc != statedCrc) damaged("its CRC-32 checksum does not match");
+    if (statedCrc && crc != *statedCrc) damaged("its CRC-32 checksum does not match");
   }
 
   std::size_t readStored(char* out, std::size_t size) {
@@ -94,10 +100,12 @@ struct PartInflater::Impl {
   }
 };
 
-PartInflater::PartInflater(zip_file* file, Method method, std::uint64_t size, std::uint32_t crc,
+PartInflater::PartInflater(zip_file* file, std::mutex& archiveLock, Method method,
+                           std::uint64_t size, std::optional<std::uint32_t> crc,
                            std::string partName, std::string fileName, RawInflater::Library library)
     : impl_(std::make_unique<Impl>()) {
   impl_->file = file;
+  impl_->archiveLock = &archiveLock;
   impl_->method = method;
   impl_->statedSize = size;
   impl_->statedCrc = crc;
@@ -107,6 +115,7 @@ PartInflater::PartInflater(zip_file* file, Method method, std::uint64_t size, st
   if (method == Method::kDeflated) {
     impl_->inflater = RawInflater::create(library);
     if (!impl_->inflater) {
+      const std::lock_guard lock(archiveLock);
       zip_fclose(file);
       impl_->file = nullptr;
       throw Failure(FailureCode::kUnexpected, "Out of memory while reading part " +
@@ -118,7 +127,9 @@ PartInflater::PartInflater(zip_file* file, Method method, std::uint64_t size, st
 PartInflater::~PartInflater() {
   // Left before its end or not, closing the member reports nothing worth knowing: damage is
   // reported by read() as the data comes.
-  if (impl_->file != nullptr) zip_fclose(impl_->file);
+  if (impl_->file == nullptr) return;
+  const std::lock_guard lock(*impl_->archiveLock);
+  zip_fclose(impl_->file);
 }
 
 std::size_t PartInflater::read(char* buffer, std::size_t size) {

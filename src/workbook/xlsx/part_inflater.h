@@ -1,15 +1,19 @@
 // One stored or deflated member of the zip package, inflated here rather than by libzip: libzip
 // hands over the member's compressed bytes, the raw inflater (ISA-L where the build has it, else
 // zlib) inflates them straight into the reader's buffer, and a running CRC-32 is compared with the
-// one the archive states once the member ends. Output beyond the size the archive states is
-// refused as it appears (a member that inflates without bound is a zip bomb), and a member that
-// ends short of it fails too. PartInflater owns the open libzip member and the inflater.
-// ZipPackage decides which members it reads (see openLargePart).
+// one the archive states once the member ends (unless the reader checks it: ChecksummedPart).
+// Output beyond the size the archive states is refused as it appears (a member that inflates
+// without bound is a zip bomb), and a member that ends short of it fails too. PartInflater owns
+// the open libzip member and the inflater. ZipPackage decides which members it reads (see
+// openLargePart); its archive lock is held around every libzip call, so that the inflater may
+// work in a thread of its own (see ReadAhead).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "workbook/xlsx/part_source.h"
@@ -23,11 +27,12 @@ class PartInflater final : public PartSource {
  public:
   enum class Method { kStored, kDeflated };
 
-  // `file` is the member opened for its compressed bytes (ZIP_FL_COMPRESSED); `size` and `crc`
-  // are what the archive states for its content. The names go into failure descriptions.
+  // `file` is the member opened for its compressed bytes (ZIP_FL_COMPRESSED), read and closed
+  // holding `archiveLock`; `size` and `crc` are what the archive states for its content, no `crc`
+  // when the reader checks it (ChecksummedPart). The names go into failure descriptions.
   // `library` inflates and checksums the content.
-  PartInflater(zip_file* file, Method method, std::uint64_t size, std::uint32_t crc,
-               std::string partName, std::string fileName,
+  PartInflater(zip_file* file, std::mutex& archiveLock, Method method, std::uint64_t size,
+               std::optional<std::uint32_t> crc, std::string partName, std::string fileName,
                RawInflater::Library library = RawInflater::defaultLibrary());
   ~PartInflater() override;
   PartInflater(const PartInflater&) = delete;

@@ -59,7 +59,9 @@ struct SheetReader::State : XmlHandler {
     cells.clear();
     collecting = inCell = inInline = inText = false;
     skipper = nullptr;
-    PartReader part = package->openLargePart(partName);
+    PartReader part = options.readAhead
+                          ? package->openLargePartReadAhead(partName, options.readAheadOptions)
+                          : package->openLargePart(partName);
     if (options.skipRows) {
       auto owned = std::make_unique<RowSkipper>(std::move(part), options.chunkSize);
       skipper = owned.get();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "workbook/xlsx/raw_cell.h"
+#include "workbook/xlsx/read_ahead.h"
 #include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {
@@ -23,6 +24,8 @@ struct SheetReaderOptions {
   // without it where the row decoder can (decodeRow).
   bool decodeRows = true;
   std::size_t chunkSize = 64 * 1024;  // bytes the row skipper draws from the part at a time
+  bool readAhead = true;              // the part is read ahead in a worker thread (ReadAhead)
+  ReadAheadOptions readAheadOptions = {};  // when and how far
 };
 
 class SheetReader {

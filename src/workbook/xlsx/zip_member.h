@@ -1,9 +1,10 @@
 // One member of the zip package as libzip inflates it: the way to read any part whose bytes need
 // no stage of their own (see PartInflater for the sheet's). ZipMember owns the open libzip member
-// and borrows the archive, which must outlive it.
+// and borrows the archive and its lock (see ZipPackage), which must outlive it.
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 #include "workbook/xlsx/part_source.h"
@@ -14,8 +15,9 @@ namespace quenbrax::xlsx {
 
 class ZipMember final : public PartSource {
  public:
-  // `file` is the open member; the names go into failure descriptions.
-  ZipMember(zip_file* file, std::string partName, std::string fileName);
+  // `file` is the open member, read and closed holding `archiveLock`; the names go into failure
+  // descriptions.
+  ZipMember(zip_file* file, std::mutex& archiveLock, std::string partName, std::string fileName);
   ZipMember(const ZipMember&) = delete;
   ZipMember& operator=(const ZipMember&) = delete;
   ~ZipMember() override;
@@ -26,6 +28,7 @@ class ZipMember final : public PartSource {
 
  private:
   zip_file* file_;
+  std::mutex& archiveLock_;
   std::string partName_;
   std::string fileName_;
 };

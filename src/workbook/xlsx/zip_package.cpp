@@ -2,9 +2,11 @@
 
 #include <zip.h>
 
+#include <mutex>
 #include <utility>
 
 #include "failure.h"
+#include "workbook/xlsx/checksummed_part.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/part_inflater.h"
 #include "workbook/xlsx/reader_failures.h"
@@ -102,7 +104,9 @@ std::string partKey(std::string_view partName) {
 }
 
 ZipPackage::ZipPackage(zip* archive, std::string fileName)
-    : archive_(archive), fileName_(std::move(fileName)) {
+    : archive_(archive),
+      archiveLock_(std::make_unique<std::mutex>()),
+      fileName_(std::move(fileName)) {
   const zip_int64_t count = zip_get_num_entries(archive_, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -156,6 +160,7 @@ ZipPackage ZipPackage::open(std::unique_ptr<ByteSource> source) {
 
 ZipPackage::ZipPackage(ZipPackage&& other) noexcept
     : archive_(std::exchange(other.archive_, nullptr)),
+      archiveLock_(std::move(other.archiveLock_)),
       fileName_(std::move(other.fileName_)),
       index_(std::move(other.index_)) {}
 
@@ -163,6 +168,7 @@ ZipPackage& ZipPackage::operator=(ZipPackage&& other) noexcept {
   if (this != &other) {
     close();
     archive_ = std::exchange(other.archive_, nullptr);
+    archiveLock_ = std::move(other.archiveLock_);
     fileName_ = std::move(other.fileName_);
     index_ = std::move(other.index_);
   }
@@ -173,7 +179,9 @@ ZipPackage::~ZipPackage() { close(); }
 
 void ZipPackage::close() {
   // Read-only: discarding writes nothing, so there is no status to lose.
-  if (archive_ != nullptr) zip_discard(archive_);
+  if (archive_ == nullptr) return;
+  const std::lock_guard lock(*archiveLock_);
+  zip_discard(archive_);
   archive_ = nullptr;
 }
 
@@ -189,32 +197,70 @@ PartReader ZipPackage::openPart(std::string_view partName) const {
   }
   const auto found = index_.find(partKey(partName));
   if (found == index_.end()) failPartUnreadable(name, fileName_, "the part is missing");
+  std::unique_lock lock(*archiveLock_);
   zip_file* file = zip_fopen_index(archive_, found->second, 0);
-  if (file == nullptr) failPartUnreadable(name, fileName_, zip_strerror(archive_));
-  return PartReader(std::make_unique<ZipMember>(file, name, fileName_), name, fileName_);
+  if (file == nullptr) {
+    const std::string why = zip_strerror(archive_);
+    lock.unlock();
+    failPartUnreadable(name, fileName_, why);
+  }
+  lock.unlock();
+  return PartReader(std::make_unique<ZipMember>(file, *archiveLock_, name, fileName_), name,
+                    fileName_);
 }
 
 PartReader ZipPackage::openLargePart(std::string_view partName,
                                      RawInflater::Library library) const {
+  return openInflated(partName, library, nullptr);
+}
+
+PartReader ZipPackage::openLargePartReadAhead(std::string_view partName,
+                                              const ReadAheadOptions& options,
+                                              RawInflater::Library library) const {
+  return openInflated(partName, library, &options);
+}
+
+PartReader ZipPackage::openInflated(std::string_view partName, RawInflater::Library library,
+                                    const ReadAheadOptions* readAhead) const {
   const auto found = archive_ == nullptr ? index_.end() : index_.find(partKey(partName));
   zip_stat_t stat;
   zip_stat_init(&stat);
   constexpr zip_uint64_t kNeeded =
       ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  std::unique_lock<std::mutex> lock;
+  if (found != index_.end()) lock = std::unique_lock(*archiveLock_);
   if (found == index_.end() || zip_stat_index(archive_, found->second, 0, &stat) != 0 ||
       (stat.valid & kNeeded) != kNeeded || stat.encryption_method != ZIP_EM_NONE ||
       (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)) {
-    return openPart(partName);  // the failures, and the methods only libzip knows
+    if (lock.owns_lock()) lock.unlock();
+    // The failures, and the methods only libzip knows (which checks the checksum itself).
+    PartReader part = openPart(partName);
+    if (readAhead == nullptr) return part;
+    return PartReader(std::make_unique<ReadAhead>(std::move(part), *readAhead),
+                      std::string(partName), fileName_);
   }
   const std::string name(partName);
   zip_file* file = zip_fopen_index(archive_, found->second, ZIP_FL_COMPRESSED);
-  if (file == nullptr) failPartUnreadable(name, fileName_, zip_strerror(archive_));
+  if (file == nullptr) {
+    const std::string why = zip_strerror(archive_);
+    lock.unlock();
+    failPartUnreadable(name, fileName_, why);
+  }
+  lock.unlock();
   const auto method = stat.comp_method == ZIP_CM_STORE ? PartInflater::Method::kStored
                                                        : PartInflater::Method::kDeflated;
-  return PartReader(
-      std::make_unique<PartInflater>(file, method, stat.size, static_cast<std::uint32_t>(stat.crc),
-                                     name, fileName_, library),
-      name, fileName_);
+  const auto crc = static_cast<std::uint32_t>(stat.crc);
+  if (readAhead == nullptr) {
+    return PartReader(std::make_unique<PartInflater>(file, *archiveLock_, method, stat.size, crc,
+                                                     name, fileName_, library),
+                      name, fileName_);
+  }
+  PartReader inflated(std::make_unique<PartInflater>(file, *archiveLock_, method, stat.size,
+                                                     std::nullopt, name, fileName_, library),
+                      name, fileName_);
+  PartReader ahead(std::make_unique<ReadAhead>(std::move(inflated), *readAhead), name, fileName_);
+  return PartReader(std::make_unique<ChecksummedPart>(std::move(ahead), crc, library), name,
+                    fileName_);
 }
 
 std::optional<std::string> ZipPackage::readSmallPart(std::string_view partName,

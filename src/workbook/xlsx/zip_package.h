@@ -2,12 +2,15 @@
 // archive handle and an index of its member names, normalised as OPC part names are compared:
 // backslashes become '/', no leading '/', ASCII letters without regard to case. The part readers
 // it opens inflate one member each in chunks; they borrow the package, which must outlive them.
-// Move-only.
+// libzip's archive handle is not safe to use from two threads at once, and a part may be read
+// ahead in a worker thread (see ReadAhead): every call into libzip on the archive, the readers'
+// included, holds the package's archive lock. Move-only.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +19,7 @@
 #include "workbook/xlsx/byte_source.h"
 #include "workbook/xlsx/part_source.h"
 #include "workbook/xlsx/raw_inflater.h"
+#include "workbook/xlsx/read_ahead.h"
 
 struct zip;
 
@@ -47,6 +51,12 @@ class ZipPackage {
   // reading, inflated by `library`; others as openPart.
   PartReader openLargePart(std::string_view partName,
                            RawInflater::Library library = RawInflater::defaultLibrary()) const;
+  // As openLargePart, the part read ahead in a worker thread as `options` say (see ReadAhead):
+  // the worker inflates and checks the size, the reader's thread computes the checksum as the
+  // bytes come. The bytes and the failures, and where they come, are openLargePart's.
+  PartReader openLargePartReadAhead(
+      std::string_view partName, const ReadAheadOptions& options,
+      RawInflater::Library library = RawInflater::defaultLibrary()) const;
   // The whole content of a small part, at most `limit` bytes (longer parts fail with
   // kMalformedWorkbook); nothing when the part is absent.
   std::optional<std::string> readSmallPart(std::string_view partName, std::size_t limit) const;
@@ -60,8 +70,12 @@ class ZipPackage {
 
  private:
   ZipPackage(zip* archive, std::string fileName);
+  // openLargePart, read ahead when `readAhead` is given.
+  PartReader openInflated(std::string_view partName, RawInflater::Library library,
+                          const ReadAheadOptions* readAhead) const;
 
   zip* archive_ = nullptr;
+  std::unique_ptr<std::mutex> archiveLock_;  // held around every libzip call on archive_
   std::string fileName_;
   std::unordered_map<std::string, unsigned long long> index_;  // partKey → member index
 };
