@@ -23,8 +23,8 @@ struct SheetReaderOptions {
   // With skipRows: once the parser has read a row, the rows the skipper hands over are decoded
   // without it where the row decoder can (decodeRow).
   bool decodeRows = true;
-  std::size_t chunkSize = 64 * 1024;  // bytes the row skipper draws from the part at a time
-  bool readAhead = true;              // the part is read ahead in a worker thread (ReadAhead)
+  std::size_t chunkSize = 64 * 1024;       // bytes the row skipper draws from the part at a time
+  bool readAhead = true;                   // the part is read ahead in a worker thread (ReadAhead)
   ReadAheadOptions readAheadOptions = {};  // when and how far
 };
 
