@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/path_text.h"
 #include "workbook/xlsx/byte_source.h"
 
 namespace quenbrax {
@@ -73,11 +74,5 @@ class FileSystem {
 
 // The file system of the platform the program runs on.
 FileSystem& platformFileSystem();
-
-// A path as UTF-8 text, for failure descriptions and for printing.
-inline std::string pathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 }  // namespace quenbrax

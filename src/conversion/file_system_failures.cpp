@@ -1,6 +1,6 @@
 #include "conversion/file_system_failures.h"
 
-#include "conversion/file_system.h"
+#include "conversion/path_text.h"
 #include "failure.h"
 
 namespace quenbrax {
