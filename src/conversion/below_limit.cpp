@@ -41,7 +41,7 @@ std::optional<BelowLimit> parseBelowLimit(std::string_view name) {
 
 std::optional<std::string> entryLine(const ColumnMapEntry& entry, ColumnGroup group,
                                      const CellValue& value, BelowLimit choice) {
-  const std::string text = value.text();
+  const std::string& text = value.text();
   if (text.empty()) return std::nullopt;  // the filled test: a non-empty text form
   if (group != ColumnGroup::kAnalytes || choice == BelowLimit::kKeep) return line(entry, text);
   const ValueReading reading = readValue(value);

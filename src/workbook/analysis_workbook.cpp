@@ -68,6 +68,11 @@ struct AnalysisWorkbook::Impl {
   std::string sharedStringsPart;  // empty when the workbook has none
   std::optional<xlsx::SheetReader> sheet;
   int preparedRow = 0;  // the row whose shared strings have been required
+  // The prepared row's cells as converted so far, by their index in the row, and which of them
+  // are: a cell asked again is handed out as converted the first time.
+  std::vector<CellValue> converted;
+  std::vector<char> isConverted;
+  CellValue shownAside;  // a formula without a result, shown as empty but never kept
   bool closed = false;
 
   Impl(std::filesystem::path workbookPath, xlsx::ZipPackage zipPackage)
@@ -106,6 +111,8 @@ struct AnalysisWorkbook::Impl {
   void startReadsAfresh() {
     if (closed) return;
     sheet->rewind();
+    converted.clear();
+    isConverted.clear();
     sharedStrings = sharedStringsPart.empty() ? xlsx::SharedStrings()
                                               : xlsx::SharedStrings(package, sharedStringsPart);
     preparedRow = 0;
@@ -127,8 +134,9 @@ struct AnalysisWorkbook::Impl {
     }
   }
 
-  // `forShowing`: a formula without a stored result is an empty cell instead of a failure.
-  CellValue read(int row, int column, bool forShowing) {
+  // `forShowing`: a formula without a stored result is an empty cell instead of a failure. The
+  // reference stays valid until a cell of another row is read.
+  const CellValue& read(int row, int column, bool forShowing) {
     checkReadable(row, column);
     const std::vector<RawCell>& cells = sheet->row(row);
     if (row != preparedRow) {
@@ -141,13 +149,30 @@ struct AnalysisWorkbook::Impl {
         }
       }
       sharedStrings.require(std::move(indices));
+      converted.resize(cells.size());
+      isConverted.assign(cells.size(), 0);
       preparedRow = row;
     }
-    const auto found =
-        std::lower_bound(cells.begin(), cells.end(), column,
-                         [](const RawCell& cell, int wanted) { return cell.column < wanted; });
-    if (found == cells.end() || found->column != column) return CellValue::empty();
-    return convert(row, column, *found, forShowing);
+    // The cells are in column order: in a row without gaps the cell of column n is the nth.
+    std::size_t index = static_cast<std::size_t>(column - 1);
+    if (index >= cells.size() || cells[index].column != column) {
+      const auto found =
+          std::lower_bound(cells.begin(), cells.end(), column,
+                           [](const RawCell& cell, int wanted) { return cell.column < wanted; });
+      if (found == cells.end() || found->column != column) return CellValue::sharedEmpty();
+      index = static_cast<std::size_t>(found - cells.begin());
+    }
+    const RawCell& cell = cells[index];
+    if (isConverted[index] == 0) {
+      if (forShowing && cell.hasFormula && !cell.hasValue) {
+        // Empty only for showing; a read for the writer fails on it.
+        shownAside = convert(row, column, cell, forShowing);
+        return shownAside;
+      }
+      converted[index] = convert(row, column, cell, forShowing);
+      isConverted[index] = 1;
+    }
+    return converted[index];
   }
 
   CellValue convert(int row, int column, const RawCell& cell, bool forShowing) {
@@ -321,8 +346,8 @@ AnalysisWorkbook::AnalysisWorkbook(AnalysisWorkbook&&) noexcept = default;
 AnalysisWorkbook& AnalysisWorkbook::operator=(AnalysisWorkbook&&) noexcept = default;
 AnalysisWorkbook::~AnalysisWorkbook() = default;
 
-CellValue AnalysisWorkbook::cell(int row, int column) {
-  CellValue value = impl_->read(row, column, false);
+const CellValue& AnalysisWorkbook::cell(int row, int column) {
+  const CellValue& value = impl_->read(row, column, false);
   if (value.kind() == CellValue::Kind::kError) {
     throw Failure(FailureCode::kCellHoldsError, impl_->cellName(row, column) +
                                                     " holds the error value " + value.rawText() +

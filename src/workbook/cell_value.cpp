@@ -79,6 +79,16 @@ std::string dateText(double serial, DateSystem system) {
 
 }  // namespace
 
+const CellValue& CellValue::sharedEmpty() {
+  // Its text formed here, so that text() only ever reads it: several threads may ask it.
+  static const CellValue kEmpty = [] {
+    CellValue value;
+    value.text();
+    return value;
+  }();
+  return kEmpty;
+}
+
 CellValue CellValue::number(double value) {
   CellValue cell;
   cell.kind_ = Kind::kNumber;
@@ -115,22 +125,30 @@ CellValue CellValue::error(std::string code) {
   return cell;
 }
 
-std::string CellValue::text() const {
+const std::string& CellValue::text() const {
+  if (shownFormed_) return shown_;
   switch (kind_) {
     case Kind::kEmpty:
-      return std::string();
+      shown_.clear();
+      break;
     case Kind::kNumber:
-      return formatNumber(number_);
+      shown_ = formatNumber(number_);
+      break;
     case Kind::kText:
-      return joinLines(text_);
+      shown_ = joinLines(text_);
+      break;
     case Kind::kBoolean:
-      return number_ != 0 ? "TRUE" : "FALSE";
+      shown_ = number_ != 0 ? "TRUE" : "FALSE";
+      break;
     case Kind::kDate:
-      return dateText(number_, dateSystem_);
+      shown_ = dateText(number_, dateSystem_);
+      return shown_;  // formed anew next time: the locale may have changed
     case Kind::kError:
-      return text_;
+      shown_ = text_;
+      break;
   }
-  return std::string();
+  shownFormed_ = true;
+  return shown_;
 }
 
 namespace {

@@ -17,6 +17,8 @@ class CellValue {
 
   CellValue() = default;
   static CellValue empty() { return CellValue(); }
+  // One empty value for all to refer to, for cell sources that hand out references.
+  static const CellValue& sharedEmpty();
   static CellValue number(double value);
   // Text exactly as the cell holds it (UTF-8, escapes already decoded).
   static CellValue text(std::string value);
@@ -42,17 +44,27 @@ class CellValue {
   //    (day 0: a time of day alone); the number text for a serial that no date shows (negative,
   //    or after 9999-12-31);
   //  - error: the error code itself (readers of the workbook refuse such cells before this).
-  std::string text() const;
+  // The text is formed on the first call and kept with the value, so that a cell asked again
+  // (by the line, the checks and the ion balance) is formed once; a date's text is formed anew
+  // each time, as LC_TIME may have changed. The reference lives as long as the value and is
+  // overwritten by the next call on it. Not safe for calls on one value from several threads.
+  const std::string& text() const;
   // A cell is filled when its text form is not empty.
   bool isFilled() const { return !text().empty(); }
 
-  friend bool operator==(const CellValue&, const CellValue&) = default;
+  // Equal values: the same kind, number, text and date system (the kept text form aside).
+  friend bool operator==(const CellValue& a, const CellValue& b) {
+    return a.kind_ == b.kind_ && a.number_ == b.number_ && a.text_ == b.text_ &&
+           a.dateSystem_ == b.dateSystem_;
+  }
 
  private:
   Kind kind_ = Kind::kEmpty;
   double number_ = 0;
   std::string text_;
   DateSystem dateSystem_ = DateSystem::k1900;
+  mutable bool shownFormed_ = false;  // shown_ holds text()
+  mutable std::string shown_;
 };
 
 // The number text alone (%.15G with a point), shared with readers that show numbers. It never

@@ -391,6 +391,37 @@ TEST_F(AnalysisWorkbookTest, AFormulaWithoutAStoredResultFailsCellNamingTheCell)
                 "a spreadsheet program and save it, so that it stores the results, and try again");
 }
 
+TEST_F(AnalysisWorkbookTest, ACellReadAgainIsTheSameWhicheverReadCameFirst) {
+  // The held row's cells are converted once and handed out again: a read for showing must not
+  // leave a formula without a result looking empty to the writer, an error value fails each
+  // read, and another row's cells at the same places are that row's.
+  const auto path = saveSheet(
+      "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+      "<c r=\"D2\"><f>A2*2</f></c><c r=\"E2\" t=\"e\"><v>#N/A</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><v>32</v></c><c r=\"C3\"><v>33</v></c>"
+      "<c r=\"E3\"><v>35</v></c></row>");
+  AnalysisWorkbook workbook = open(path);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(workbook.rawCell(2, 4).kind(), Kind::kEmpty);
+    EXPECT_EQ(failureOf([&] { workbook.cell(2, 4); }).code(), FailureCode::kNoFormulaResult);
+    EXPECT_EQ(workbook.rawCell(2, 4).kind(), Kind::kEmpty);
+    EXPECT_EQ(failureOf([&] { workbook.cell(2, 5); }).code(), FailureCode::kCellHoldsError);
+    EXPECT_EQ(workbook.rawCell(2, 5), CellValue::error("#N/A"));
+    EXPECT_EQ(failureOf([&] { workbook.cell(2, 5); }).code(), FailureCode::kCellHoldsError);
+    EXPECT_EQ(workbook.cell(2, 1).text(), "1.5");
+    EXPECT_EQ(workbook.cell(2, 1), CellValue::number(1.5));
+    EXPECT_EQ(workbook.cell(2, 2), CellValue::text("x"));
+    EXPECT_EQ(workbook.cell(2, 3).kind(), Kind::kEmpty);
+    // Row 3 begins at B: its second cell is C3, its third E3.
+    const struct {
+      int column;
+      const char* text;
+    } kRow3[] = {{1, ""}, {2, "32"}, {3, "33"}, {4, ""}, {5, "35"}, {6, ""}, {2, "32"}};
+    for (const auto& c : kRow3) EXPECT_EQ(workbook.cell(3, c.column).text(), c.text) << c.column;
+  }
+}
+
 TEST_F(AnalysisWorkbookTest, RowsAndCellsWithoutReferencesFollowTheirPredecessor) {
   const auto path = saveSheet(
       "<row><c><v>11</v></c><c><v>12</v></c></row>"

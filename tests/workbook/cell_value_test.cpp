@@ -113,6 +113,39 @@ TEST(CellValueText, EachControlCharacterButTheTabBecomesOneBlank) {
   }
 }
 
+TEST(CellValueText, TheTextKeptWithAValueChangesNeitherItNorItsCopies) {
+  // text() forms the text once and keeps it; the value compares, copies and assigns as before.
+  const CellValue kValues[] = {CellValue::number(7.45), CellValue::text("a\r\nb"),
+                               CellValue::boolean(false), CellValue::error("#N/A"),
+                               CellValue::empty()};
+  for (const CellValue& value : kValues) {
+    const CellValue untouched = value;
+    const std::string first = value.text();
+    EXPECT_EQ(value, untouched);  // the kept text is no part of the value
+    EXPECT_EQ(value.text(), first);
+    const CellValue copy = value;
+    EXPECT_EQ(copy.text(), first);
+    CellValue assigned = CellValue::number(1);
+    EXPECT_EQ(assigned.text(), "1");
+    assigned = value;
+    EXPECT_EQ(assigned.text(), first);  // not the text kept before the assignment
+  }
+  EXPECT_EQ(CellValue::sharedEmpty(), CellValue::empty());
+  EXPECT_FALSE(CellValue::sharedEmpty().isFilled());
+}
+
+TEST(CellValueDateText, FollowsTheLocaleOfEachCall) {
+  // A date's text is not kept: it follows LC_TIME as it is when text() is called.
+  const CellValue date = CellValue::date(41618, DateSystem::k1900);
+  {
+    ScopedLocale cTime(LC_TIME, "C");
+    EXPECT_EQ(date.text(), "12/10/13");
+  }
+  ScopedLocale german(LC_TIME, "de_DE.UTF-8");
+  if (!german.applied()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  EXPECT_EQ(date.text(), "10.12.2013");
+}
+
 TEST(CellValueAccessors, FactoriesKeepKindAndValue) {
   EXPECT_EQ(CellValue::empty().kind(), CellValue::Kind::kEmpty);
   EXPECT_EQ(CellValue::number(2.5).kind(), CellValue::Kind::kNumber);
