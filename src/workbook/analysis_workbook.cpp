@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,11 @@ struct AnalysisWorkbook::Impl {
   // are: a cell asked again is handed out as converted the first time.
   std::vector<CellValue> converted;
   std::vector<char> isConverted;
+  // Where each column's cell lies in the prepared row (its index, -1 for none), from column 1 to
+  // the row's last one; empty when the last one lies beyond kIndexedColumns, where a search
+  // finds the cell instead.
+  static constexpr int kIndexedColumns = 1024;
+  std::vector<std::int32_t> cellIndexOfColumn;
   CellValue shownAside;  // a formula without a result, shown as empty but never kept
   bool closed = false;
 
@@ -113,6 +119,7 @@ struct AnalysisWorkbook::Impl {
     sheet->rewind();
     converted.clear();
     isConverted.clear();
+    cellIndexOfColumn.clear();
     sharedStrings = sharedStringsPart.empty() ? xlsx::SharedStrings()
                                               : xlsx::SharedStrings(package, sharedStringsPart);
     preparedRow = 0;
@@ -151,11 +158,18 @@ struct AnalysisWorkbook::Impl {
       sharedStrings.require(std::move(indices));
       converted.resize(cells.size());
       isConverted.assign(cells.size(), 0);
+      indexColumns(cells);
       preparedRow = row;
     }
-    // The cells are in column order: in a row without gaps the cell of column n is the nth.
-    std::size_t index = static_cast<std::size_t>(column - 1);
-    if (index >= cells.size() || cells[index].column != column) {
+    std::size_t index = 0;
+    if (!cellIndexOfColumn.empty() || cells.empty()) {
+      const auto at = static_cast<std::size_t>(column);
+      if (at >= cellIndexOfColumn.size() || cellIndexOfColumn[at] < 0) {
+        return CellValue::sharedEmpty();
+      }
+      index = static_cast<std::size_t>(cellIndexOfColumn[at]);
+    } else {
+      // The cells are in column order.
       const auto found =
           std::lower_bound(cells.begin(), cells.end(), column,
                            [](const RawCell& cell, int wanted) { return cell.column < wanted; });
@@ -173,6 +187,16 @@ struct AnalysisWorkbook::Impl {
       isConverted[index] = 1;
     }
     return converted[index];
+  }
+
+  // Fills cellIndexOfColumn for `cells`, the prepared row's.
+  void indexColumns(const std::vector<RawCell>& cells) {
+    cellIndexOfColumn.clear();
+    if (cells.empty() || cells.back().column > kIndexedColumns) return;
+    cellIndexOfColumn.assign(static_cast<std::size_t>(cells.back().column) + 1, -1);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      cellIndexOfColumn[static_cast<std::size_t>(cells[i].column)] = static_cast<std::int32_t>(i);
+    }
   }
 
   CellValue convert(int row, int column, const RawCell& cell, bool forShowing) {

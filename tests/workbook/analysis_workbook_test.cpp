@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -419,6 +420,34 @@ TEST_F(AnalysisWorkbookTest, ACellReadAgainIsTheSameWhicheverReadCameFirst) {
       const char* text;
     } kRow3[] = {{1, ""}, {2, "32"}, {3, "33"}, {4, ""}, {5, "35"}, {6, ""}, {2, "32"}};
     for (const auto& c : kRow3) EXPECT_EQ(workbook.cell(3, c.column).text(), c.text) << c.column;
+  }
+}
+
+TEST_F(AnalysisWorkbookTest, CellsAreFoundByColumnInRowsOfAnyWidth) {
+  // Rows ending at column 1024 and before are looked up through a table by column, wider ones
+  // by a search: both find each cell, and nothing between them.
+  const struct {
+    std::vector<int> columns;
+  } kRows[] = {{{1}}, {{3, 4, 1023}}, {{2, 1024}}, {{1, 1025}}, {{5, 900, 16384}}, {{16384}}};
+  std::string sheet;
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    sheet += "<row r=\"" + std::to_string(row) + "\">";
+    for (const int column : kRows[i].columns) {
+      sheet += "<c r=\"" + cellReference(row, column) + "\"><v>" + std::to_string(column) +
+               "</v></c>";
+    }
+    sheet += "</row>";
+  }
+  AnalysisWorkbook workbook = open(saveSheet(sheet));
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    const std::vector<int>& columns = kRows[i].columns;
+    for (const int column : {1, 2, 3, 4, 5, 899, 900, 1023, 1024, 1025, 1026, 16383, 16384}) {
+      const bool present = std::find(columns.begin(), columns.end(), column) != columns.end();
+      EXPECT_EQ(workbook.cell(row, column).text(), present ? std::to_string(column) : "")
+          << cellReference(row, column);
+    }
   }
 }
 
