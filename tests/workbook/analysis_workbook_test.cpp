@@ -434,8 +434,8 @@ TEST_F(AnalysisWorkbookTest, CellsAreFoundByColumnInRowsOfAnyWidth) {
     const int row = static_cast<int>(i) + 1;
     sheet += "<row r=\"" + std::to_string(row) + "\">";
     for (const int column : kRows[i].columns) {
-      sheet += "<c r=\"" + cellReference(row, column) + "\"><v>" + std::to_string(column) +
-               "</v></c>";
+      sheet +=
+          "<c r=\"" + cellReference(row, column) + "\"><v>" + std::to_string(column) + "</v></c>";
     }
     sheet += "</row>";
   }
