@@ -221,7 +221,8 @@ struct AnalysisWorkbook::Impl {
         if (trimXmlSpace(cell.text).empty()) return CellValue::empty();
         const std::optional<double> value = parseNumber(cell.text);
         if (!value) malformedCell(row, column, "holds \"" + cell.text + "\", which is no number");
-        return dateStyle ? CellValue::date(*value, dateSystem) : CellValue::number(*value);
+        return dateStyle ? CellValue::date(*value, dateSystem)
+                         : CellValue::number(*value, trimXmlSpace(cell.text));
       }
       case RawCell::Type::kSharedString: {
         const std::optional<std::size_t> index = parseIndex(cell.text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "workbook/xlsx/date_system.h"
@@ -20,6 +21,10 @@ class CellValue {
   // One empty value for all to refer to, for cell sources that hand out references.
   static const CellValue& sharedEmpty();
   static CellValue number(double value);
+  // The number `value` as read from `written`, the decimal text the workbook stores it as. When
+  // `written` already is the number's text form (plain digits, at most 15 of them significant,
+  // as "7.45" or "-0.012" are), text() gives it without forming it again.
+  static CellValue number(double value, std::string_view written);
   // Text exactly as the cell holds it (UTF-8, escapes already decoded).
   static CellValue text(std::string value);
   static CellValue boolean(bool value);
