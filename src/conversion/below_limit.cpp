@@ -16,11 +16,8 @@ constexpr std::array<std::pair<BelowLimit, std::string_view>, 5> kNames{{
     {BelowLimit::kOmit, "omit"},
 }};
 
-std::string line(const ColumnMapEntry& entry, std::string_view text) {
-  std::string result;
-  result.reserve(entry.prefix.size() + text.size() + entry.suffix.size());
-  result.append(entry.prefix).append(text).append(entry.suffix);
-  return result;
+void formLine(std::string& line, const ColumnMapEntry& entry, std::string_view text) {
+  line.assign(entry.prefix).append(text).append(entry.suffix);
 }
 
 }  // namespace
@@ -39,17 +36,24 @@ std::optional<BelowLimit> parseBelowLimit(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<std::string> entryLine(const ColumnMapEntry& entry, ColumnGroup group,
-                                     const CellValue& value, BelowLimit choice) {
-  const std::string text = value.text();
-  if (text.empty()) return std::nullopt;  // the filled test: a non-empty text form
-  if (group != ColumnGroup::kAnalytes || choice == BelowLimit::kKeep) return line(entry, text);
+bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup group,
+                   const CellValue& value, BelowLimit choice) {
+  line.clear();
+  const std::string& text = value.text();
+  if (text.empty()) return false;  // the filled test: a non-empty text form
+  if (group != ColumnGroup::kAnalytes || choice == BelowLimit::kKeep) {
+    formLine(line, entry, text);
+    return true;
+  }
   const ValueReading reading = readValue(value);
-  if (reading.kind != ValueReading::Kind::kBelowLimit) return line(entry, text);
+  if (reading.kind != ValueReading::Kind::kBelowLimit) {
+    formLine(line, entry, text);
+    return true;
+  }
   double replacement = 0;
   switch (choice) {
     case BelowLimit::kOmit:
-      return std::nullopt;
+      return false;
     case BelowLimit::kLimit:
       replacement = reading.number;
       break;
@@ -60,7 +64,16 @@ std::optional<std::string> entryLine(const ColumnMapEntry& entry, ColumnGroup gr
     case BelowLimit::kKeep:
       break;
   }
-  return line(entry, formatNumber(replacement)) + " # " + text;
+  formLine(line, entry, formatNumber(replacement));
+  line.append(" # ").append(text);
+  return true;
+}
+
+std::optional<std::string> entryLine(const ColumnMapEntry& entry, ColumnGroup group,
+                                     const CellValue& value, BelowLimit choice) {
+  std::string line;
+  if (!formEntryLine(line, entry, group, value, choice)) return std::nullopt;
+  return line;
 }
 
 }  // namespace quenbrax

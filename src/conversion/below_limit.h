@@ -31,5 +31,9 @@ std::optional<BelowLimit> parseBelowLimit(std::string_view name);
 //  - kOmit: no line.
 std::optional<std::string> entryLine(const ColumnMapEntry& entry, ColumnGroup group,
                                      const CellValue& value, BelowLimit choice);
+// The same line formed in `line`, replacing what it held, so that a writer of many lines reuses
+// one string: true when the cell writes a line; false, `line` then empty, when it writes none.
+bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup group,
+                   const CellValue& value, BelowLimit choice);
 
 }  // namespace quenbrax

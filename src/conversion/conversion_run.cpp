@@ -26,7 +26,7 @@ constexpr int kIdentifierColumn = 3;  // column C: the sample's identifier
 
 // The identifier of a row: the text of column C when filled, otherwise "NoID".
 std::string identifierOf(AnalysisWorkbook& workbook, int row) {
-  const CellValue cell = workbook.cell(row, kIdentifierColumn);
+  const CellValue& cell = workbook.cell(row, kIdentifierColumn);
   return cell.isFilled() ? cell.text() : kNoIdentifier;
 }
 

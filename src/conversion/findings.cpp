@@ -91,7 +91,7 @@ void judgeAnalytes(CellSource& sheet, int row, BelowLimit choice, RowCheck& chec
   std::string totalChromiumText;
   std::string speciesCells;  // "Cr(3) in CZ12 and Cr(6) in DA12"
   for (const ColumnMapEntry& entry : ColumnMap::group(ColumnGroup::kAnalytes)) {
-    const CellValue value = sheet.cell(row, entry.column);
+    const CellValue& value = sheet.cell(row, entry.column);
     const ValueReading reading = readValue(value);
     const std::string_view species = speciesName(entry);
     if (species == "Cr(3)" || species == "Cr(6)" || species == "Cr") {

@@ -1,6 +1,5 @@
 #include "conversion/solution_input_writer.h"
 
-#include <optional>
 #include <string>
 
 #include "conversion/column_map.h"
@@ -12,11 +11,11 @@ namespace {
 // Lines of one group of the column map, as entryLine forms them. An empty cell writes no line
 // at all.
 void writeGroup(LineSink& out, CellSource& workbook, std::int32_t row, ColumnGroup group,
-                BelowLimit belowLimit) {
+                BelowLimit belowLimit, std::string& line) {
   for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
-    const std::optional<std::string> line =
-        entryLine(entry, group, workbook.cell(row, entry.column), belowLimit);
-    if (line) out.writeLine(*line);
+    if (formEntryLine(line, entry, group, workbook.cell(row, entry.column), belowLimit)) {
+      out.writeLine(line);
+    }
   }
 }
 
@@ -39,7 +38,8 @@ void SolutionInputWriter::writeSolution(LineSink& out, CellSource& workbook, std
   out.writeLine("units mg/l");
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kSampleComments, belowLimit);
+  std::string line;  // each entry's line in turn
+  writeGroup(out, workbook, row, ColumnGroup::kSampleComments, belowLimit, line);
 
   // The row in plain decimal digits, with "-" for a negative row; no trailing blank.
   out.writeLine("# Vrsta v Excelovi tabeli: " + std::to_string(row));
@@ -50,10 +50,10 @@ void SolutionInputWriter::writeSolution(LineSink& out, CellSource& workbook, std
   out.writeLine("#   Razvoj programa Quenbrax ni prejel zunanjih raziskovalnih sredstev.");
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kPhysicalParameters, belowLimit);
+  writeGroup(out, workbook, row, ColumnGroup::kPhysicalParameters, belowLimit, line);
   out.writeLine("");
 
-  writeGroup(out, workbook, row, ColumnGroup::kAnalytes, belowLimit);
+  writeGroup(out, workbook, row, ColumnGroup::kAnalytes, belowLimit, line);
 }
 
 bool SolutionInputWriter::hasFilledMappedCell(CellSource& workbook, std::int32_t row) {

@@ -27,12 +27,14 @@ namespace {
 class LoadedCells : public CellSource {
  public:
   explicit LoadedCells(const SheetRows& rows) : rows_(rows) {}
-  CellValue cell(int row, int column) override {
+  const CellValue& cell(int row, int column) override {
     const long index = static_cast<long>(row) - rows_.first;
-    if (index < 0 || index >= static_cast<long>(rows_.cells.size()) || column < 1) return {};
+    if (index < 0 || index >= static_cast<long>(rows_.cells.size()) || column < 1) {
+      return CellValue::sharedEmpty();
+    }
     const std::vector<CellValue>& cells = rows_.cells[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(column - 1);
-    return at < cells.size() ? cells[at] : CellValue();
+    return at < cells.size() ? cells[at] : CellValue::sharedEmpty();
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -68,6 +69,16 @@ struct AnalysisWorkbook::Impl {
   std::string sharedStringsPart;  // empty when the workbook has none
   std::optional<xlsx::SheetReader> sheet;
   int preparedRow = 0;  // the row whose shared strings have been required
+  // The prepared row's cells as converted so far, by their index in the row, and which of them
+  // are: a cell asked again is handed out as converted the first time.
+  std::vector<CellValue> converted;
+  std::vector<char> isConverted;
+  // Where each column's cell lies in the prepared row (its index, -1 for none), from column 1 to
+  // the row's last one; empty when the last one lies beyond kIndexedColumns, where a search
+  // finds the cell instead.
+  static constexpr int kIndexedColumns = 1024;
+  std::vector<std::int32_t> cellIndexOfColumn;
+  CellValue shownAside;  // a formula without a result, shown as empty but never kept
   bool closed = false;
 
   Impl(std::filesystem::path workbookPath, xlsx::ZipPackage zipPackage)
@@ -106,6 +117,9 @@ struct AnalysisWorkbook::Impl {
   void startReadsAfresh() {
     if (closed) return;
     sheet->rewind();
+    converted.clear();
+    isConverted.clear();
+    cellIndexOfColumn.clear();
     sharedStrings = sharedStringsPart.empty() ? xlsx::SharedStrings()
                                               : xlsx::SharedStrings(package, sharedStringsPart);
     preparedRow = 0;
@@ -127,8 +141,9 @@ struct AnalysisWorkbook::Impl {
     }
   }
 
-  // `forShowing`: a formula without a stored result is an empty cell instead of a failure.
-  CellValue read(int row, int column, bool forShowing) {
+  // `forShowing`: a formula without a stored result is an empty cell instead of a failure. The
+  // reference stays valid until a cell of another row is read.
+  const CellValue& read(int row, int column, bool forShowing) {
     checkReadable(row, column);
     const std::vector<RawCell>& cells = sheet->row(row);
     if (row != preparedRow) {
@@ -141,13 +156,47 @@ struct AnalysisWorkbook::Impl {
         }
       }
       sharedStrings.require(std::move(indices));
+      converted.resize(cells.size());
+      isConverted.assign(cells.size(), 0);
+      indexColumns(cells);
       preparedRow = row;
     }
-    const auto found =
-        std::lower_bound(cells.begin(), cells.end(), column,
-                         [](const RawCell& cell, int wanted) { return cell.column < wanted; });
-    if (found == cells.end() || found->column != column) return CellValue::empty();
-    return convert(row, column, *found, forShowing);
+    std::size_t index = 0;
+    if (!cellIndexOfColumn.empty() || cells.empty()) {
+      const auto at = static_cast<std::size_t>(column);
+      if (at >= cellIndexOfColumn.size() || cellIndexOfColumn[at] < 0) {
+        return CellValue::sharedEmpty();
+      }
+      index = static_cast<std::size_t>(cellIndexOfColumn[at]);
+    } else {
+      // The cells are in column order.
+      const auto found =
+          std::lower_bound(cells.begin(), cells.end(), column,
+                           [](const RawCell& cell, int wanted) { return cell.column < wanted; });
+      if (found == cells.end() || found->column != column) return CellValue::sharedEmpty();
+      index = static_cast<std::size_t>(found - cells.begin());
+    }
+    const RawCell& cell = cells[index];
+    if (isConverted[index] == 0) {
+      if (forShowing && cell.hasFormula && !cell.hasValue) {
+        // Empty only for showing; a read for the writer fails on it.
+        shownAside = convert(row, column, cell, forShowing);
+        return shownAside;
+      }
+      converted[index] = convert(row, column, cell, forShowing);
+      isConverted[index] = 1;
+    }
+    return converted[index];
+  }
+
+  // Fills cellIndexOfColumn for `cells`, the prepared row's.
+  void indexColumns(const std::vector<RawCell>& cells) {
+    cellIndexOfColumn.clear();
+    if (cells.empty() || cells.back().column > kIndexedColumns) return;
+    cellIndexOfColumn.assign(static_cast<std::size_t>(cells.back().column) + 1, -1);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      cellIndexOfColumn[static_cast<std::size_t>(cells[i].column)] = static_cast<std::int32_t>(i);
+    }
   }
 
   CellValue convert(int row, int column, const RawCell& cell, bool forShowing) {
@@ -172,7 +221,8 @@ struct AnalysisWorkbook::Impl {
         if (trimXmlSpace(cell.text).empty()) return CellValue::empty();
         const std::optional<double> value = parseNumber(cell.text);
         if (!value) malformedCell(row, column, "holds \"" + cell.text + "\", which is no number");
-        return dateStyle ? CellValue::date(*value, dateSystem) : CellValue::number(*value);
+        return dateStyle ? CellValue::date(*value, dateSystem)
+                         : CellValue::number(*value, trimXmlSpace(cell.text));
       }
       case RawCell::Type::kSharedString: {
         const std::optional<std::size_t> index = parseIndex(cell.text);
@@ -321,8 +371,8 @@ AnalysisWorkbook::AnalysisWorkbook(AnalysisWorkbook&&) noexcept = default;
 AnalysisWorkbook& AnalysisWorkbook::operator=(AnalysisWorkbook&&) noexcept = default;
 AnalysisWorkbook::~AnalysisWorkbook() = default;
 
-CellValue AnalysisWorkbook::cell(int row, int column) {
-  CellValue value = impl_->read(row, column, false);
+const CellValue& AnalysisWorkbook::cell(int row, int column) {
+  const CellValue& value = impl_->read(row, column, false);
   if (value.kind() == CellValue::Kind::kError) {
     throw Failure(FailureCode::kCellHoldsError, impl_->cellName(row, column) +
                                                     " holds the error value " + value.rawText() +

@@ -52,8 +52,9 @@ class AnalysisWorkbook : public CellSource, public SheetView {
   // The cell's value; an error value fails with kCellHoldsError naming the cell (for example
   // "BE12"), a formula whose result the file does not store with kNoFormulaResult. A row
   // outside 1..kMaxRow or a column outside 1..kMaxColumn fails with kCellOutOfRange. A row
-  // without cells gives empty cells.
-  CellValue cell(int row, int column) override;
+  // without cells gives empty cells. The row's cells are converted once each while the row is
+  // held: the reference stays valid until a cell of another row is read.
+  const CellValue& cell(int row, int column) override;
   // As cell(), but an error value is returned as a kError value and a formula without a stored
   // result as an empty cell instead of failing (for showing the sheet).
   CellValue rawCell(int row, int column);

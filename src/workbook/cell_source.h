@@ -11,8 +11,9 @@ class CellSource {
   virtual ~CellSource() = default;
   // The value at a 1-based row and 1-based column. Fails (Failure) when the address lies outside
   // what a worksheet allows, when the cell holds an error value, or when the workbook cannot be
-  // read that far. Reading the same cell twice gives the same value.
-  virtual CellValue cell(int row, int column) = 0;
+  // read that far. Reading the same cell twice gives the same value. The reference stays valid
+  // at least until a cell of another row is read, or the rows are walked on (nextRowWithCells).
+  virtual const CellValue& cell(int row, int column) = 0;
   // The first row at or after 1-based `row` that may have cells, or 0 when no row from `row` on
   // has any: every row passed over holds only empty cells. Lets a reader of many rows pass over
   // a sheet's gaps and end where its rows end. Fails as cell() does. This default passes nothing

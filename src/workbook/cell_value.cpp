@@ -77,12 +77,64 @@ std::string dateText(double serial, DateSystem system) {
   return text;
 }
 
+// Whether `written` is the text formatNumber gives for the number it reads as: an optional "-",
+// digits without a leading zero (or a lone "0" before a point), and a point with digits that end
+// in no zero, or none; not zero itself; at most 15 significant digits; and a decimal exponent from
+// -4 to 14, where %.15G writes no exponent. A double read from at most 15 significant digits
+// rounds back to them at 15 digits, so %.15G gives exactly these digits.
+bool isOwnNumberText(std::string_view written) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t at = 0;
+  if (at < written.size() && written[at] == '-') ++at;
+  const std::size_t integerStart = at;
+  while (at < written.size() && isDigit(written[at])) ++at;
+  const std::size_t integerDigits = at - integerStart;
+  if (integerDigits == 0 || (integerDigits > 1 && written[integerStart] == '0')) return false;
+  std::size_t fractionDigits = 0;
+  std::size_t leadingZeros = 0;  // of the fraction
+  if (at < written.size() && written[at] == '.') {
+    const std::size_t fractionStart = ++at;
+    while (at < written.size() && isDigit(written[at])) ++at;
+    fractionDigits = at - fractionStart;
+    if (fractionDigits == 0 || written[at - 1] == '0') return false;
+    while (written[fractionStart + leadingZeros] == '0') ++leadingZeros;
+  }
+  if (at != written.size()) return false;
+  std::size_t significant = integerDigits + fractionDigits;
+  int exponent = static_cast<int>(integerDigits) - 1;
+  if (written[integerStart] == '0') {
+    if (fractionDigits == 0) return false;  // zero, whose text has no sign
+    significant = fractionDigits - leadingZeros;
+    exponent = -static_cast<int>(leadingZeros) - 1;
+  }
+  return significant <= 15 && exponent >= -4 && exponent < 15;
+}
+
 }  // namespace
+
+const CellValue& CellValue::sharedEmpty() {
+  // Its text formed here, so that text() only ever reads it: several threads may ask it.
+  static const CellValue kEmpty = [] {
+    CellValue value;
+    value.text();
+    return value;
+  }();
+  return kEmpty;
+}
 
 CellValue CellValue::number(double value) {
   CellValue cell;
   cell.kind_ = Kind::kNumber;
   cell.number_ = value;
+  return cell;
+}
+
+CellValue CellValue::number(double value, std::string_view written) {
+  CellValue cell = number(value);
+  if (isOwnNumberText(written)) {
+    cell.shown_.assign(written);
+    cell.shownFormed_ = true;
+  }
   return cell;
 }
 
@@ -115,22 +167,30 @@ CellValue CellValue::error(std::string code) {
   return cell;
 }
 
-std::string CellValue::text() const {
+const std::string& CellValue::text() const {
+  if (shownFormed_) return shown_;
   switch (kind_) {
     case Kind::kEmpty:
-      return std::string();
+      shown_.clear();
+      break;
     case Kind::kNumber:
-      return formatNumber(number_);
+      shown_ = formatNumber(number_);
+      break;
     case Kind::kText:
-      return joinLines(text_);
+      shown_ = joinLines(text_);
+      break;
     case Kind::kBoolean:
-      return number_ != 0 ? "TRUE" : "FALSE";
+      shown_ = number_ != 0 ? "TRUE" : "FALSE";
+      break;
     case Kind::kDate:
-      return dateText(number_, dateSystem_);
+      shown_ = dateText(number_, dateSystem_);
+      return shown_;  // formed anew next time: the locale may have changed
     case Kind::kError:
-      return text_;
+      shown_ = text_;
+      break;
   }
-  return std::string();
+  shownFormed_ = true;
+  return shown_;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "workbook/xlsx/date_system.h"
@@ -17,7 +18,13 @@ class CellValue {
 
   CellValue() = default;
   static CellValue empty() { return CellValue(); }
+  // One empty value for all to refer to, for cell sources that hand out references.
+  static const CellValue& sharedEmpty();
   static CellValue number(double value);
+  // The number `value` as read from `written`, the decimal text the workbook stores it as. When
+  // `written` already is the number's text form (plain digits, at most 15 of them significant,
+  // as "7.45" or "-0.012" are), text() gives it without forming it again.
+  static CellValue number(double value, std::string_view written);
   // Text exactly as the cell holds it (UTF-8, escapes already decoded).
   static CellValue text(std::string value);
   static CellValue boolean(bool value);
@@ -42,17 +49,27 @@ class CellValue {
   //    (day 0: a time of day alone); the number text for a serial that no date shows (negative,
   //    or after 9999-12-31);
   //  - error: the error code itself (readers of the workbook refuse such cells before this).
-  std::string text() const;
+  // The text is formed on the first call and kept with the value, so that a cell asked again
+  // (by the line, the checks and the ion balance) is formed once; a date's text is formed anew
+  // each time, as LC_TIME may have changed. The reference lives as long as the value and is
+  // overwritten by the next call on it. Not safe for calls on one value from several threads.
+  const std::string& text() const;
   // A cell is filled when its text form is not empty.
   bool isFilled() const { return !text().empty(); }
 
-  friend bool operator==(const CellValue&, const CellValue&) = default;
+  // Equal values: the same kind, number, text and date system (the kept text form aside).
+  friend bool operator==(const CellValue& a, const CellValue& b) {
+    return a.kind_ == b.kind_ && a.number_ == b.number_ && a.text_ == b.text_ &&
+           a.dateSystem_ == b.dateSystem_;
+  }
 
  private:
   Kind kind_ = Kind::kEmpty;
   double number_ = 0;
   std::string text_;
   DateSystem dateSystem_ = DateSystem::k1900;
+  mutable bool shownFormed_ = false;  // shown_ holds text()
+  mutable std::string shown_;
 };
 
 // The number text alone (%.15G with a point), shared with readers that show numbers. It never

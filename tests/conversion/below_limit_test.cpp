@@ -26,6 +26,15 @@ const ColumnMapEntry& entryAt(ColumnGroup group, int column) {
   throw std::logic_error("no entry for column " + std::to_string(column));
 }
 
+// entryLine's line as formEntryLine forms it in a string that held another line before.
+std::optional<std::string> formedLine(const ColumnMapEntry& entry, ColumnGroup group,
+                                      const CellValue& value, BelowLimit choice) {
+  std::string line = "a line from before, longer than any line formed here";
+  if (formEntryLine(line, entry, group, value, choice)) return line;
+  EXPECT_EQ(line, "") << "no line leaves the string empty";
+  return std::nullopt;
+}
+
 TEST(BelowLimit, NamesReadBackAndNothingElseIsAChoice) {
   const std::vector<std::string> kNames = {"keep", "limit", "half", "zero", "omit"};
   for (std::size_t i = 0; i < std::size(kChoices); ++i) {
@@ -68,6 +77,9 @@ TEST(BelowLimit, ValueBelowTheLimitUnderEachChoice) {
       EXPECT_EQ(entryLine(entryAt(ColumnGroup::kAnalytes, c.column), ColumnGroup::kAnalytes,
                           CellValue::text(c.text), kChoices[i]),
                 c.lines[i]);
+      EXPECT_EQ(formedLine(entryAt(ColumnGroup::kAnalytes, c.column), ColumnGroup::kAnalytes,
+                           CellValue::text(c.text), kChoices[i]),
+                c.lines[i]);
     }
   }
 }
@@ -99,6 +111,7 @@ TEST(BelowLimit, EveryOtherCellGivesItsLineUnderEveryChoice) {
       SCOPED_TRACE("column " + std::to_string(c.column) + " \"" + c.value.text() + "\" under " +
                    std::string(belowLimitName(choice)));
       EXPECT_EQ(entryLine(entryAt(c.group, c.column), c.group, c.value, choice), c.line);
+      EXPECT_EQ(formedLine(entryAt(c.group, c.column), c.group, c.value, choice), c.line);
     }
   }
 }

@@ -48,13 +48,13 @@ class FakeSheet : public CellSource {
     return *this;
   }
 
-  CellValue cell(int row, int column) override {
+  const CellValue& cell(int row, int column) override {
     reads_.emplace_back(row, column);
     if (failOnRead_ > 0 && static_cast<int>(reads_.size()) >= failOnRead_) {
       throw Failure(FailureCode::kCellOutOfRange, "fake read failure");
     }
     const auto found = cells_.find({row, column});
-    return found == cells_.end() ? CellValue::empty() : found->second;
+    return found == cells_.end() ? CellValue::sharedEmpty() : found->second;
   }
 
   // The first row at or after `row` with a cell set, even an empty one; 0 when there is none.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -389,6 +390,65 @@ TEST_F(AnalysisWorkbookTest, AFormulaWithoutAStoredResultFailsCellNamingTheCell)
             "Cell BE2 of sheet \"analize\" in " + path.string() +
                 " holds a formula whose result the workbook does not store; open the workbook in "
                 "a spreadsheet program and save it, so that it stores the results, and try again");
+}
+
+TEST_F(AnalysisWorkbookTest, ACellReadAgainIsTheSameWhicheverReadCameFirst) {
+  // The held row's cells are converted once and handed out again: a read for showing must not
+  // leave a formula without a result looking empty to the writer, an error value fails each
+  // read, and another row's cells at the same places are that row's.
+  const auto path = saveSheet(
+      "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+      "<c r=\"D2\"><f>A2*2</f></c><c r=\"E2\" t=\"e\"><v>#N/A</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><v>32</v></c><c r=\"C3\"><v>33</v></c>"
+      "<c r=\"E3\"><v>35</v></c></row>");
+  AnalysisWorkbook workbook = open(path);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(workbook.rawCell(2, 4).kind(), Kind::kEmpty);
+    EXPECT_EQ(failureOf([&] { workbook.cell(2, 4); }).code(), FailureCode::kNoFormulaResult);
+    EXPECT_EQ(workbook.rawCell(2, 4).kind(), Kind::kEmpty);
+    EXPECT_EQ(failureOf([&] { workbook.cell(2, 5); }).code(), FailureCode::kCellHoldsError);
+    EXPECT_EQ(workbook.rawCell(2, 5), CellValue::error("#N/A"));
+    EXPECT_EQ(failureOf([&] { workbook.cell(2, 5); }).code(), FailureCode::kCellHoldsError);
+    EXPECT_EQ(workbook.cell(2, 1).text(), "1.5");
+    EXPECT_EQ(workbook.cell(2, 1), CellValue::number(1.5));
+    EXPECT_EQ(workbook.cell(2, 2), CellValue::text("x"));
+    EXPECT_EQ(workbook.cell(2, 3).kind(), Kind::kEmpty);
+    // Row 3 begins at B: its second cell is C3, its third E3.
+    const struct {
+      int column;
+      const char* text;
+    } kRow3[] = {{1, ""}, {2, "32"}, {3, "33"}, {4, ""}, {5, "35"}, {6, ""}, {2, "32"}};
+    for (const auto& c : kRow3) EXPECT_EQ(workbook.cell(3, c.column).text(), c.text) << c.column;
+  }
+}
+
+TEST_F(AnalysisWorkbookTest, CellsAreFoundByColumnInRowsOfAnyWidth) {
+  // Rows ending at column 1024 and before are looked up through a table by column, wider ones
+  // by a search: both find each cell, and nothing between them.
+  const struct {
+    std::vector<int> columns;
+  } kRows[] = {{{1}}, {{3, 4, 1023}}, {{2, 1024}}, {{1, 1025}}, {{5, 900, 16384}}, {{16384}}};
+  std::string sheet;
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    sheet += "<row r=\"" + std::to_string(row) + "\">";
+    for (const int column : kRows[i].columns) {
+      sheet +=
+          "<c r=\"" + cellReference(row, column) + "\"><v>" + std::to_string(column) + "</v></c>";
+    }
+    sheet += "</row>";
+  }
+  AnalysisWorkbook workbook = open(saveSheet(sheet));
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    const std::vector<int>& columns = kRows[i].columns;
+    for (const int column : {1, 2, 3, 4, 5, 899, 900, 1023, 1024, 1025, 1026, 16383, 16384}) {
+      const bool present = std::find(columns.begin(), columns.end(), column) != columns.end();
+      EXPECT_EQ(workbook.cell(row, column).text(), present ? std::to_string(column) : "")
+          << cellReference(row, column);
+    }
+  }
 }
 
 TEST_F(AnalysisWorkbookTest, RowsAndCellsWithoutReferencesFollowTheirPredecessor) {

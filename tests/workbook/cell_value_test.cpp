@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -110,6 +111,102 @@ TEST(CellValueText, EachControlCharacterButTheTabBecomesOneBlank) {
     EXPECT_EQ(value.text(), c.text);
     EXPECT_TRUE(value.isFilled());
     EXPECT_EQ(value.rawText(), c.in);
+  }
+}
+
+TEST(CellValueText, TheTextKeptWithAValueChangesNeitherItNorItsCopies) {
+  // text() forms the text once and keeps it; the value compares, copies and assigns as before.
+  const CellValue kValues[] = {CellValue::number(7.45), CellValue::text("a\r\nb"),
+                               CellValue::boolean(false), CellValue::error("#N/A"),
+                               CellValue::empty()};
+  for (const CellValue& value : kValues) {
+    const CellValue untouched = value;
+    const std::string first = value.text();
+    EXPECT_EQ(value, untouched);  // the kept text is no part of the value
+    EXPECT_EQ(value.text(), first);
+    const CellValue copy = value;
+    EXPECT_EQ(copy.text(), first);
+    CellValue assigned = CellValue::number(1);
+    EXPECT_EQ(assigned.text(), "1");
+    assigned = value;
+    EXPECT_EQ(assigned.text(), first);  // not the text kept before the assignment
+  }
+  EXPECT_EQ(CellValue::sharedEmpty(), CellValue::empty());
+  EXPECT_FALSE(CellValue::sharedEmpty().isFilled());
+}
+
+TEST(CellValueDateText, FollowsTheLocaleOfEachCall) {
+  // A date's text is not kept: it follows LC_TIME as it is when text() is called.
+  const CellValue date = CellValue::date(41618, DateSystem::k1900);
+  {
+    ScopedLocale cTime(LC_TIME, "C");
+    EXPECT_EQ(date.text(), "12/10/13");
+  }
+  ScopedLocale german(LC_TIME, "de_DE.UTF-8");
+  if (!german.applied()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  EXPECT_EQ(date.text(), "10.12.2013");
+}
+
+// The value a number cell's written text reads as, as the workbook reader reads it.
+double readNumber(const std::string& written) {
+  double value = 0;
+  std::from_chars(written.data(), written.data() + written.size(), value);
+  return value;
+}
+
+TEST(CellValueText, ANumberReadFromItsWrittenTextHasTheNumberTextWhateverTheWriting) {
+  // The written text is kept as the text form only where formatNumber would give it; every
+  // other writing is formed as any number is.
+  std::vector<std::string> writings = {"7.45",
+                                       "-7.45",
+                                       "0.5",
+                                       "-0.012",
+                                       "12",
+                                       "1000",
+                                       "0",
+                                       "-0",
+                                       "0.0",
+                                       "1.50",
+                                       "1.",
+                                       "01",
+                                       "00.5",
+                                       "-01",
+                                       "1e5",
+                                       "1E-05",
+                                       "0.0001",
+                                       "0.00001",
+                                       "-0.00012",
+                                       "100000000000000",
+                                       "1000000000000000",
+                                       "123456789012345",
+                                       "1234567890123456",
+                                       "0.123456789012345",
+                                       "0.1234567890123456",
+                                       "99999999999999.9",
+                                       "999999999999999.9",
+                                       "0.30000000000000004",
+                                       "9007199254740993",
+                                       "0.000123456789012345",
+                                       "5.",
+                                       "-",
+                                       "-.5",
+                                       "1.2.3"};
+  // And digits of every length to 17 with the point anywhere, both signs.
+  std::mt19937_64 random(20260102);
+  for (int i = 0; i < 20000; ++i) {
+    const auto length = static_cast<std::size_t>(1 + random() % 17);
+    std::string digits;
+    for (std::size_t d = 0; d < length; ++d) digits += static_cast<char>('0' + random() % 10);
+    const std::size_t point = random() % (length + 1);
+    std::string written = (random() % 2 != 0 ? "-" : "") + digits.substr(0, point);
+    if (point < length) written += (point == 0 ? "0." : ".") + digits.substr(point);
+    writings.push_back(written);
+  }
+  for (const std::string& written : writings) {
+    const double value = readNumber(written);
+    const CellValue number = CellValue::number(value, written);
+    EXPECT_EQ(number.text(), formatNumber(value)) << written;
+    EXPECT_EQ(number, CellValue::number(value)) << written;
   }
 }
 

@@ -143,6 +143,14 @@ std::vector<SheetCase> sheetCases() {
              "<v><![CDATA[</row></sheetData>]]></v></c></row><![CDATA[ <row r=\"3\"> ]]>" +
              row(4)),
        {"2 1:0::-1:v:2;2:3::-1:v:</row></sheetData>;", "3 ", cells(4)}},
+      {"row ends hidden in the row read after the parser's, which the decoder would take",
+       sheet(row(1) + row(2) +
+             "<row r=\"3\"><c r=\"A3\" t=\"str\"><v><![CDATA[</row><row r=\"4\"><c r=\"A4\">"
+             "<v>44</v></c></row >]]></v></c></row>" +
+             row(5) + "<row r=\"6\"><?pi </rows></row\t>?><c r=\"A6\"><v>6</v></c></row\n>" +
+             "<row r=\"8\"><!-- </row --><c r=\"A8\"><v>8</v></c></row>" + row(9)),
+       {"3 1:3::-1:v:</row><row r=\"4\"><c r=\"A4\"><v>44</v></c></row >;", "4 ", "6 1:0::-1:v:6;",
+        "8 1:0::-1:v:8;", cells(9)}},
       {"processing instructions between and inside rows",
        sheet("<?pi <row r=\"1\">?>" + row(2) +
              "<row r=\"3\"><?pi </row>?><c r=\"A3\"><v>3</v></c></row><?x?>" + row(4)),
@@ -379,6 +387,27 @@ TEST(RowSkipperTest, HandsOnlyTheWantedRowsToTheParserWhereverTheInputIsSplit) {
         EXPECT_EQ(skipper->passingThrough(), step.passingThrough) << trace;
       }
     }
+  }
+}
+
+TEST(RowSkipperTest, AHandedRowTheReaderLeavesGoesToTheParserAsTheTagWalkFindsIt) {
+  // nextRow() may find a row by its end tag alone, here the one in a comment. Left to the
+  // parser, the row is found again tag by tag: whole, so that no later target lets the scan
+  // pass over its real end as part of rows it holds in the comment.
+  const std::string head = kDeclaration + "<worksheet xmlns=\"" + kMain + "\"><sheetData>";
+  const std::string tail = "</sheetData></worksheet>";
+  const std::string row2 =
+      "<row r=\"2\"><!-- </row><row r=\"3\"> --><c r=\"A2\"><v>2</v></c></row>";
+  const std::string xml = head + row(1) + row2 + row(3) + row(4) + row(9) + tail;
+  for (const std::size_t chunk : {1, 7, 65536}) {
+    std::unique_ptr<RowSkipper> skipper = skipperOn(xml, 0, chunk);
+    ASSERT_EQ(skipperOutput(*skipper, 1, (head + row(1)).size()), head + row(1)) << chunk;
+    skipper->setTargetRow(2);
+    const std::optional<RowSkipper::HandedRow> handed = skipper->nextRow();
+    ASSERT_TRUE(handed) << chunk;
+    EXPECT_EQ(handed->row, 2) << chunk;
+    EXPECT_EQ(skipperOutput(*skipper, 9, xml.size()), row2 + row(9) + tail) << chunk;
+    EXPECT_EQ(skipper->lastSkippedRow(), 4) << chunk;
   }
 }
 

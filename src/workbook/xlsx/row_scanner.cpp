@@ -131,6 +131,7 @@ bool asciiCompatible(std::string_view name) {
 }  // namespace
 
 RowScanner::Step RowScanner::scan(std::string_view held, bool atEnd) {
+  handedQuick_ = false;
   if (held.size() != end_) forgetWindow();
   data_ = held.data();
   end_ = held.size();
@@ -144,8 +145,10 @@ RowScanner::Step RowScanner::scan(std::string_view held, bool atEnd) {
         progress = scanBetweenRows();
         break;
       case Mode::kSkippingRow:
-      case Mode::kHandingRow:
         progress = scanRow();
+        break;
+      case Mode::kHandingRow:
+        progress = quickRow_ ? scanRowQuick() : scanRow();
         break;
       case Mode::kPassThrough:
         return {Step::Kind::kPassThrough, passFrom_, end_};
@@ -178,6 +181,9 @@ void RowScanner::drop(std::size_t count) {
   keepFrom_ -= count;
   end_ -= count;
   emitted_ -= std::min(emitted_, count);
+  rowTagEnd_ -= std::min(rowTagEnd_, count);
+  handedBegin_ -= std::min(handedBegin_, count);
+  quickSearched_ -= std::min(quickSearched_, count);
   if (markupStart_ != kNone) {
     markupStart_ -= count;
     markupSearched_ -= count;
@@ -368,6 +374,7 @@ RowScanner::Progress RowScanner::scanPrologue() {
         return Progress::kDone;
       }
       prefix_ = std::string(tag.name.substr(0, tag.name.size() - local.size()));
+      rowEndTag_ = "</" + prefix_ + "row";
       emit(emitted_, tag.end);
       pos_ = keepFrom_ = emitted_ = tag.end;
       mode_ = Mode::kBetweenRows;
@@ -444,6 +451,8 @@ RowScanner::Progress RowScanner::startRow(std::size_t tagEnd, bool selfClosing,
       keepFrom_ = tagEnd;
     } else {
       mode_ = Mode::kHandingRow;
+      quickRow_ = quickHand_;
+      rowTagEnd_ = quickSearched_ = tagEnd;
     }
   } else if (selfClosing) {
     skippedThrough_ = row;
@@ -459,6 +468,9 @@ void RowScanner::endRow(std::size_t end) {
     skippedThrough_ = lastRow_;
   } else {
     emit(keepFrom_, end, lastRow_);
+    handedBegin_ = keepFrom_;
+    handedQuick_ = quickRow_;
+    quickRow_ = false;
   }
   mode_ = Mode::kBetweenRows;
   pos_ = keepFrom_ = end;
@@ -502,6 +514,47 @@ void RowScanner::passPlainTags() {
     if (length < 64) return;                // a tag that goes on past the held bytes
     loadWindow(pos_);
   }
+}
+
+RowScanner::Progress RowScanner::scanRowQuick() {
+  // The 'w' of each "row" is among the bytes markupBits marks as worth a closer look; few others
+  // in a row are.
+  const std::string_view endTag = rowEndTag_;
+  for (std::size_t at = quickSearched_; at < end_; at += 64) {
+    const MarkupBits bits = markupBits(text(at, std::min(end_, at + 64)));
+    for (std::uint64_t closer = bits.closer; closer != 0; closer &= closer - 1) {
+      const std::size_t w = at + static_cast<std::size_t>(std::countr_zero(closer));
+      if (data_[w] != 'w' || w + 1 < rowTagEnd_ + endTag.size()) continue;
+      if (text(w + 1 - endTag.size(), w + 1) != endTag) continue;
+      std::size_t after = w + 1;
+      while (after < end_ && isXmlSpace(data_[after])) ++after;
+      if (after == end_) {
+        quickSearched_ = w;  // seen again once more bytes are held
+        pos_ = end_;
+        return Progress::kMore;
+      }
+      if (data_[after] == '>') {
+        endRow(after + 1);
+        return Progress::kDone;
+      }
+      // "</rows" or the like: no end tag of the row; the reader refuses what holds it.
+    }
+  }
+  quickSearched_ = end_;
+  pos_ = end_;
+  return Progress::kMore;
+}
+
+void RowScanner::rescanHandedRow() {
+  if (!handedQuick_) return;
+  handedQuick_ = false;
+  emitBegin_ = emitEnd_ = 0;
+  emitRow_ = 0;
+  mode_ = Mode::kHandingRow;
+  quickRow_ = false;
+  keepFrom_ = handedBegin_;
+  pos_ = rowTagEnd_;
+  forgetWindow();
 }
 
 RowScanner::Progress RowScanner::scanRow() {

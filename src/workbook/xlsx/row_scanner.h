@@ -6,7 +6,9 @@
 // over whole. Inside a row the scan goes from tag to tag, each tag to the '>' that ends it with
 // its quoted attribute values, so that markup written inside a value is never taken for a row's
 // end or start. The first row numbered at or after the wanted one is handed over complete, from
-// its '<' to its end; when no such row is left, the bytes from the end tag of sheetData on.
+// its '<' to its end; when no such row is left, the bytes from the end tag of sheetData on. A row
+// handed to a reader that vouches for it itself (setQuickHand) is found by its end tag alone,
+// and walked tag by tag only if that reader leaves it to the parser after all.
 //
 // Whatever the scan cannot vouch for goes to the parser instead, from the start of the row it
 // stands in (or the place between rows) to the end of the part: another element between rows, a
@@ -55,6 +57,18 @@ class RowScanner {
   // The 1-based row the parser is to get next: rows numbered below it are passed over. Raising
   // it after a row has been handed over resumes the scan behind that row.
   void setTargetRow(int row) { targetRow_ = row; }
+  // While on, a row to be handed over is found by its end tag alone, the first "</row>" (with
+  // the rows' prefix, blanks allowed before the '>') after its start tag, without the tag walk:
+  // for a holder that gives such a row to a reader that refuses whatever the tag walk would not
+  // vouch for (markup inside values or tags, comments, CDATA, ...), and otherwise has it scanned
+  // again by rescanHandedRow(). Takes effect from the next row start the scan reaches.
+  void setQuickHand(bool on) { quickHand_ = on; }
+  // True when the last step emitted a row found by its end tag alone.
+  bool handedQuick() const { return handedQuick_; }
+  // Takes back the row the last step emitted, found by its end tag alone: the next scan walks it
+  // tag by tag from its start tag on, as if it had never been handed over, and emits it (or
+  // passes it through) as the tag walk finds it. Only right after that step (handedQuick()).
+  void rescanHandedRow();
   // The number of the last row passed over without the parser seeing it; 0 when none. The
   // parser's row count must go on from there.
   int lastSkippedRow() const { return skippedThrough_; }
@@ -88,6 +102,8 @@ class RowScanner {
   Progress scanPrologue();
   Progress scanBetweenRows();
   Progress scanRow();
+  // The row being handed over, up to its first end tag (see setQuickHand).
+  Progress scanRowQuick();
 
   // A comment, CDATA section or processing instruction at pos_ ('<' then '!' or '?'): moves pos_
   // past it, or asks for more, or gives up.
@@ -131,14 +147,21 @@ class RowScanner {
   int emitRow_ = 0;                          // the row they hold whole, or 0
   std::size_t passFrom_ = 0;                 // in kPassThrough: the first byte that goes on
   Mode mode_ = Mode::kPrologue;
-  std::string prefix_;  // "" or "x:": the prefix of sheetData, which rows must share
-  bool utf8_ = true;    // what the XML declaration says of the encoding
+  std::string prefix_;     // "" or "x:": the prefix of sheetData, which rows must share
+  std::string rowEndTag_;  // "</" + prefix_ + "row"
+  bool utf8_ = true;       // what the XML declaration says of the encoding
   int targetRow_ = 1;
   int lastRow_ = 0;         // the number of the last row whose start the scan passed
   int skippedThrough_ = 0;  // the number of the last row passed over whole
   // Inside rows: the markup bits of held bytes [windowStart_, windowEnd_), at most 64 of them.
   std::size_t windowStart_ = 0, windowEnd_ = 0;
   MarkupBits window_;
+  bool quickHand_ = false;         // see setQuickHand
+  bool quickRow_ = false;          // the row being handed over is found by its end tag alone
+  bool handedQuick_ = false;       // the last step emitted such a row
+  std::size_t rowTagEnd_ = 0;      // one past the start tag of the row being handed over
+  std::size_t handedBegin_ = 0;    // the start of the row the last step emitted
+  std::size_t quickSearched_ = 0;  // no end tag of that row starts before here
   // The markup at markupStart_ has no terminator before markupSearched_ (so that a long one is
   // not searched again from its start after every read).
   std::size_t markupStart_ = kNone, markupSearched_ = 0;

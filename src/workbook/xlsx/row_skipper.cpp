@@ -14,6 +14,13 @@ RowSkipper::RowSkipper(PartReader part, std::size_t chunkSize)
 
 std::size_t RowSkipper::read(char* buffer, std::size_t size) {
   if (size == 0) return 0;
+  if (handedQuick_) {
+    // The parser is to read the row nextRow() found by its end tag alone: found again by the
+    // tag walk, it is what the parser would have got without nextRow().
+    handedQuick_ = false;
+    pendingBegin_ = pendingEnd_ = 0;
+    scanner_.rescanHandedRow();
+  }
   for (;;) {
     if (pendingBegin_ < pendingEnd_) {
       const std::size_t n = std::min(size, pendingEnd_ - pendingBegin_);
@@ -33,7 +40,10 @@ std::size_t RowSkipper::read(char* buffer, std::size_t size) {
 
 std::optional<RowSkipper::HandedRow> RowSkipper::nextRow() {
   if (pendingBegin_ < pendingEnd_ || passing_) return std::nullopt;
+  scanner_.setQuickHand(true);
   const RowScanner::Step step = scanForParser();
+  scanner_.setQuickHand(false);
+  handedQuick_ = scanner_.handedQuick();
   if (step.kind != RowScanner::Step::Kind::kEmit || step.row == 0) return std::nullopt;
   return HandedRow{std::string_view(buffer_.data() + step.begin, step.end - step.begin), step.row};
 }

@@ -28,6 +28,10 @@ class RowSkipper final : public PartSource {
 
   // Where the parser has read every byte it was given and will ask for more: the row the scan
   // hands over next, whole, which read() is to give the parser unless dropRow() says otherwise.
+  // The row may be found by its end tag alone, without the scan's tag walk: whoever takes it
+  // (dropRow) must refuse what that walk would not vouch for. Should read() give it to the
+  // parser instead, the scan first walks it again tag by tag, so that the parser gets what it
+  // would have got from the walk.
   // The bytes stay valid until the next call on the skipper. Nothing when the next bytes for the
   // parser are no complete row (the part from some point on); read() then gives them. Fails as
   // the part's read.
@@ -37,7 +41,10 @@ class RowSkipper final : public PartSource {
   };
   std::optional<HandedRow> nextRow();
   // The row nextRow() gave was read without the parser, which is never to get it.
-  void dropRow() { pendingBegin_ = pendingEnd_; }
+  void dropRow() {
+    pendingBegin_ = pendingEnd_;
+    handedQuick_ = false;
+  }
 
   // The next bytes for the parser; 0 only at the end of the part. Fails as the part's read.
   std::size_t read(char* buffer, std::size_t size) override;
@@ -56,6 +63,9 @@ class RowSkipper final : public PartSource {
   std::size_t pendingBegin_ = 0, pendingEnd_ = 0;  // bytes ready to go on
   bool atEnd_ = false;                             // the part has given its last byte
   bool passing_ = false;  // everything after the pending bytes comes from the part directly
+  // The pending bytes are a row nextRow() found by its end tag alone (RowScanner::setQuickHand),
+  // for a reader that vouches for it; the parser never gets them as they are.
+  bool handedQuick_ = false;
 };
 
 }  // namespace quenbrax::xlsx
