@@ -1,6 +1,7 @@
 #include "xlsx_fixture.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <atomic>
 #include <fstream>
@@ -118,6 +119,29 @@ std::filesystem::path samplesDir() {
   if (std::filesystem::is_directory(dir, error)) return dir;
 #endif
   return {};
+}
+
+std::vector<SampleSheets> sampleWorksheets() {
+  std::vector<SampleSheets> found;
+  const std::filesystem::path samples = samplesDir();
+  if (samples.empty()) return found;
+  for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+    if (entry.path().extension() != ".xlsx") continue;
+    int error = 0;
+    zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) continue;
+    SampleSheets sheets{entry.path(), {}};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+      const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+      if (name.find("worksheets/") != std::string::npos &&
+          name.find("_rels") == std::string::npos && name.ends_with(".xml")) {
+        sheets.parts.push_back(name);
+      }
+    }
+    zip_discard(archive);
+    found.push_back(std::move(sheets));
+  }
+  return found;
 }
 
 TempDir::TempDir() {

@@ -54,6 +54,15 @@ class XlsxFixture {
 // The folder of real workbooks saved by other programs, or empty when it is absent.
 std::filesystem::path samplesDir();
 
+// One workbook of samplesDir() and the names of its worksheet parts.
+struct SampleSheets {
+  std::filesystem::path workbook;
+  std::vector<std::string> parts;
+};
+// The .xlsx workbooks of samplesDir() that are zip archives (the encrypted one is none), each with
+// its worksheet parts; none when the folder is absent.
+std::vector<SampleSheets> sampleWorksheets();
+
 // A fresh, empty folder below the system's temporary folder, removed on destruction.
 class TempDir {
  public:

@@ -6,7 +6,6 @@
 #include "workbook/xlsx/row_decoder.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <optional>
@@ -327,23 +326,13 @@ TEST(RowDecoderTest, SampleWorkbooksReadAlikeWithAndWithoutTheDecoder) {
   const std::filesystem::path samples = testing::samplesDir();
   if (samples.empty()) GTEST_SKIP() << "no sample workbooks";
   int sheets = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(samples)) {
-    if (entry.path().extension() != ".xlsx") continue;
-    int error = 0;
-    zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &error);
-    if (archive == nullptr) continue;  // the encrypted one is no zip archive
-    std::vector<std::string> parts;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-      const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-      if (name.starts_with("xl/worksheets/") && name.ends_with(".xml")) parts.push_back(name);
-    }
-    zip_discard(archive);
-    const std::string package = testing::readFile(entry.path());
-    for (const std::string& part : parts) {
+  for (const testing::SampleSheets& entry : testing::sampleWorksheets()) {
+    const std::string package = testing::readFile(entry.workbook);
+    for (const std::string& part : entry.parts) {
       ++sheets;
       EXPECT_EQ(readInTurn(package, part, 300, {.decodeRows = true}),
                 readInTurn(package, part, 300, {.decodeRows = false}))
-          << entry.path().filename() << " " << part;
+          << entry.workbook.filename() << " " << part;
     }
   }
   EXPECT_GT(sheets, 20);

@@ -6,7 +6,6 @@
 #include "workbook/xlsx/row_skipper.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -288,31 +287,17 @@ TEST(RowSkipperTest, ReadsTheSampleWorkbooksAsTheParserAloneDoes) {
   for (int n = 1; n <= 40; ++n) reads.push_back(n);
   for (const int n : {3, 1, 300, 7, 1048576, 2}) reads.push_back(n);
   int sheets = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(samples)) {
-    if (entry.path().extension() != ".xlsx") continue;
-    int error = 0;
-    zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &error);
-    if (archive == nullptr) continue;  // the encrypted one is no zip archive
-    std::vector<std::string> parts;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-      const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-      if (name.find("worksheets/") != std::string::npos &&
-          name.find("_rels") == std::string::npos && name.size() > 4 &&
-          name.substr(name.size() - 4) == ".xml") {
-        parts.push_back(name);
-      }
-    }
-    zip_discard(archive);
-    for (const std::string& part : parts) {
+  for (const testing::SampleSheets& entry : testing::sampleWorksheets()) {
+    for (const std::string& part : entry.parts) {
       ++sheets;
-      const std::string package = testing::readFile(entry.path());
+      const std::string package = testing::readFile(entry.workbook);
       const auto reference = readAll(package, {.skipRows = false, .readAhead = false}, part, reads);
       for (const std::size_t chunk : {7, 65536}) {
         EXPECT_EQ(readAll(package, {.skipRows = true, .chunkSize = chunk}, part, reads), reference)
-            << entry.path().filename() << " " << part << ", chunks of " << chunk;
+            << entry.workbook.filename() << " " << part << ", chunks of " << chunk;
       }
       EXPECT_EQ(readAll(package, {.readAheadOptions = {0, 4096, 3}}, part, reads), reference)
-          << entry.path().filename() << " " << part << ", read ahead";
+          << entry.workbook.filename() << " " << part << ", read ahead";
     }
   }
   EXPECT_GT(sheets, 20);
