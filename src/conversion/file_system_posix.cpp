@@ -31,6 +31,16 @@ int closeDescriptor(int fd) {
   return errno;
 }
 
+// open() of `path` with `flags` (a file it creates gets mode 0666 less the umask), tried again
+// while a signal interrupts it: the descriptor, or -1 with errno set.
+int openRetrying(const std::filesystem::path& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // Why a file of mode `mode`, which is no regular file, cannot be the workbook.
 std::string notRegularReason(mode_t mode) {
   if (S_ISDIR(mode)) return "it is a folder";
@@ -169,10 +179,7 @@ class PosixFileSystem : public FileSystem {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) failWorkbookNotReadable(path, std::strerror(errno));
     if (!S_ISREG(status.st_mode)) failWorkbookNotReadable(path, notRegularReason(status.st_mode));
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) failWorkbookNotReadable(path, std::strerror(errno));
     if (::fstat(fd, &status) != 0) {
       const int error = errno;
@@ -189,10 +196,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) override {
     // O_NOFOLLOW: a symbolic link at the name fails the open (ELOOP, EMLINK on some BSDs),
     // dangling or not, rather than creating or truncating the file it points to.
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       const int error = errno;
       struct stat status {};
@@ -207,10 +211,7 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<WritableFile> createNew(const std::filesystem::path& path) override {
     // O_EXCL with O_CREAT fails on any name that exists, a symbolic link included.
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       const int error = errno;
       if (error == EEXIST) failOutputExists(path);
