@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "failure.h"
+#include "raw_cells_text.h"
 #include "workbook/xlsx/sheet_reader.h"
 #include "workbook/xlsx/zip_package.h"
 #include "zip_builder.h"
 
 namespace {
 
-using quenbrax::xlsx::RawCell;
 using quenbrax::xlsx::SheetReaderOptions;
 
 std::vector<std::string> readInTurn(const quenbrax::xlsx::ZipPackage& package,
@@ -29,13 +29,7 @@ std::vector<std::string> readInTurn(const quenbrax::xlsx::ZipPackage& package,
   reads.push_back(2);
   for (const int row : reads) {
     try {
-      std::string text;
-      for (const RawCell& cell : reader.row(row)) {
-        text += std::to_string(cell.column) + ":" + std::to_string(static_cast<int>(cell.type)) +
-                ":" + cell.typeName + ":" + std::to_string(cell.style) + ":" +
-                (cell.hasValue ? "v" : "-") + (cell.hasFormula ? "f" : "-") + ":" + cell.text + ";";
-      }
-      outcomes.push_back(text);
+      outcomes.push_back(quenbrax::testing::rawCellsText(reader.row(row)));
     } catch (const quenbrax::Failure& failure) {
       outcomes.push_back(std::to_string(failure.number()) + " " + failure.description());
       break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "raw_cells_text.h"
 #include "workbook/analysis_workbook.h"
 #include "workbook/xlsx/sheet_reader.h"
 #include "workbook/xlsx/zip_package.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-using quenbrax::xlsx::RawCell;
 using quenbrax::xlsx::SheetReaderOptions;
 
 // The cells of each read as text, up to the first failure (which a run does not read past).
@@ -29,13 +29,7 @@ std::vector<std::string> readRows(const quenbrax::xlsx::ZipPackage& package,
   quenbrax::xlsx::SheetReader reader(package, "xl/sheet.xml", "analize", options);
   for (const int row : reads) {
     try {
-      std::string text;
-      for (const RawCell& cell : reader.row(row)) {
-        text += std::to_string(cell.column) + ":" + std::to_string(static_cast<int>(cell.type)) +
-                ":" + cell.typeName + ":" + std::to_string(cell.style) + ":" +
-                (cell.hasValue ? "v" : "-") + ":" + cell.text + ";";
-      }
-      outcomes.push_back(text);
+      outcomes.push_back(quenbrax::testing::rawCellsText(reader.row(row)));
     } catch (const quenbrax::Failure&) {
       break;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "raw_cells_text.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/sheet_reader.h"
 #include "workbook/xlsx/zip_package.h"
@@ -33,15 +34,7 @@ const std::string kHead =
 const std::string kTail = "</sheetData></worksheet>";
 const std::vector<std::string> kBound = {"x", "x14ac"};
 
-std::string describe(const std::vector<RawCell>& cells) {
-  std::string text;
-  for (const RawCell& cell : cells) {
-    text += std::to_string(cell.column) + ":" + std::to_string(static_cast<int>(cell.type)) + ":" +
-            cell.typeName + ":" + std::to_string(cell.style) + ":" + (cell.hasValue ? "v" : "-") +
-            (cell.hasFormula ? "f" : "-") + ":" + cell.text + ";";
-  }
-  return text;
-}
+std::string describe(const std::vector<RawCell>& cells) { return testing::rawCellsText(cells); }
 
 std::string describe(const Failure& failure) {
   return "failure " + std::to_string(failure.number()) + ": " + failure.description();
