@@ -12,7 +12,7 @@
 #include "failure.h"
 #include "files/path_text.h"
 #include "phreeqc/si_table.h"
-#include "workbook/xlsx/byte_source.h"
+#include "workbook/byte_source.h"
 
 namespace quenbrax {
 
@@ -42,11 +42,11 @@ std::filesystem::path absoluteOf(const std::filesystem::path& path) {
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readWhole(const std::filesystem::path& path) {
   try {
-    const std::unique_ptr<xlsx::ByteSource> source = xlsx::fileByteSource(path);
+    const std::unique_ptr<ByteSource> source = fileByteSource(path);
     if (source->size() > kMostOutputBytes) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(source->size()), '\0');
     std::error_code error;
-    const std::size_t got = xlsx::readFully(*source, 0, bytes.data(), bytes.size(), error);
+    const std::size_t got = readFully(*source, 0, bytes.data(), bytes.size(), error);
     if (error) return std::nullopt;
     bytes.resize(got);
     return bytes;
