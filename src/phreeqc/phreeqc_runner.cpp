@@ -265,6 +265,14 @@ std::optional<PhreeqcRun> runPhreeqc(const std::filesystem::path& inputPath,
                   "PHREEQC ended without leaving its output " + pathText(run.output) + ".");
   }
   run.results = readPhreeqcOutput(*input, *output, pathText(run.output));
+  // PHREEQC warns that it ignores the database argument, since the input names the same one;
+  // that says nothing about the input, and is dropped.
+  std::erase_if(run.results.runMessages, [](const PhreeqcMessage& message) {
+    return message.kind == PhreeqcMessage::Kind::kWarning &&
+           message.text ==
+               "Database file from DATABASE keyword is used; command line argument "
+               "ignored.";
+  });
 
   const std::unique_ptr<WritableFile> table = fileSystem.createForWriting(run.table);
   table->write(siTableText(run.results));

@@ -119,6 +119,8 @@ TEST_F(PhreeqcRunnerTest, RunsWithAbsolutePathsInTheDatabaseFolderAndAnEmptyStan
   EXPECT_FALSE(result->failure());
   ASSERT_EQ(result->results.solutions.size(), 1u);
   EXPECT_EQ(result->results.solutions[0].row, 12);
+  // The warning about the database argument the input's Database line overrides is dropped.
+  EXPECT_TRUE(result->results.runMessages.empty());
   EXPECT_EQ(result->table, samples() / "ID_V-7-row_12.si.tsv");
   const std::string table = readFile(result->table);
   EXPECT_EQ(table.find("\r\n12\tV-7\tVodnjak Iška loka\t7.450\t8.575e-03\t0.07\t-17.41\t"),
