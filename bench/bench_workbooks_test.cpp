@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/column_map.h"
-#include "conversion/line_sink.h"
-#include "conversion/solution_input_writer.h"
+#include "phreeqc/line_sink.h"
+#include "phreeqc/solution_input_writer.h"
+#include "values/column_map.h"
 #include "workbook/analysis_workbook.h"
 #include "xlsx_fixture.h"
 

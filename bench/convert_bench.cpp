@@ -21,10 +21,10 @@
 
 #include "bench_workbooks.h"
 #include "child_process.h"
-#include "conversion/line_sink.h"
-#include "conversion/row_list.h"
-#include "conversion/solution_input_writer.h"
-#include "conversion/solution_list_writer.h"
+#include "phreeqc/line_sink.h"
+#include "phreeqc/solution_input_writer.h"
+#include "phreeqc/solution_list_writer.h"
+#include "rows/row_list.h"
 #include "sheet_inflate.h"
 #include "workbook/analysis_workbook.h"
 

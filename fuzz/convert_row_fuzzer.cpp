@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/below_limit.h"
-#include "conversion/findings.h"
-#include "conversion/line_sink.h"
-#include "conversion/solution_input_writer.h"
 #include "failure.h"
+#include "phreeqc/line_sink.h"
+#include "phreeqc/solution_input_writer.h"
+#include "values/below_limit.h"
+#include "values/findings.h"
 #include "workbook/analysis_workbook.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "conversion/row_list.h"
-#include "conversion/row_number.h"
 #include "failure.h"
+#include "rows/row_list.h"
+#include "rows/row_number.h"
 #include "workbook/analysis_workbook.h"
 
 namespace {

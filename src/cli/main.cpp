@@ -12,14 +12,14 @@
 #include <system_error>
 #include <vector>
 
-#include "conversion/below_limit.h"
-#include "conversion/check_report.h"
-#include "conversion/check_run.h"
-#include "conversion/conversion_run.h"
-#include "conversion/file_system.h"
-#include "conversion/findings.h"
-#include "conversion/run_host.h"
 #include "cli/console.h"
+#include "files/file_system.h"
+#include "run/check_run.h"
+#include "run/conversion_run.h"
+#include "run/run_host.h"
+#include "values/below_limit.h"
+#include "values/check_report.h"
+#include "values/findings.h"
 #include "workbook/xlsx/raw_inflater.h"
 
 namespace {

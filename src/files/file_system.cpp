@@ -1,9 +1,9 @@
-#include "conversion/file_system.h"
+#include "files/file_system.h"
 
 #include <system_error>
 
-#include "conversion/file_system_failures.h"
 #include "failure.h"
+#include "files/file_system_failures.h"
 
 namespace quenbrax {
 

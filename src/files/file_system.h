@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/path_text.h"
+#include "files/path_text.h"
 #include "workbook/xlsx/byte_source.h"
 
 namespace quenbrax {

@@ -1,7 +1,7 @@
-#include "conversion/file_system_failures.h"
+#include "files/file_system_failures.h"
 
-#include "conversion/path_text.h"
 #include "failure.h"
+#include "files/path_text.h"
 
 namespace quenbrax {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "conversion/file_system.h"
-#include "conversion/file_system_failures.h"
+#include "files/file_system.h"
+#include "files/file_system_failures.h"
 
 namespace quenbrax {
 

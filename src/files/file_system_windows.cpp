@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "conversion/file_system.h"
-#include "conversion/file_system_failures.h"
+#include "files/file_system.h"
+#include "files/file_system_failures.h"
 
 namespace quenbrax {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/file_system.h"
-#include "conversion/line_sink.h"
+#include "files/file_system.h"
+#include "phreeqc/line_sink.h"
 
 namespace quenbrax {
 

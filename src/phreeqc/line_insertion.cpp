@@ -1,12 +1,12 @@
-#include "conversion/line_insertion.h"
+#include "phreeqc/line_insertion.h"
 
 #include <cstdint>
 #include <memory>
 #include <system_error>
 #include <vector>
 
-#include "conversion/file_system_failures.h"
 #include "failure.h"
+#include "files/file_system_failures.h"
 
 namespace quenbrax {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/file_system.h"
+#include "files/file_system.h"
 
 namespace quenbrax {
 

@@ -1,10 +1,10 @@
-#include "conversion/output_naming.h"
+#include "phreeqc/output_naming.h"
 
 #include <string>
 #include <vector>
 
-#include "conversion/file_system.h"
 #include "failure.h"
+#include "files/file_system.h"
 
 namespace quenbrax {
 

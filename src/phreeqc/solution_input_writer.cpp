@@ -1,8 +1,8 @@
-#include "conversion/solution_input_writer.h"
+#include "phreeqc/solution_input_writer.h"
 
 #include <string>
 
-#include "conversion/column_map.h"
+#include "values/column_map.h"
 
 namespace quenbrax {
 
@@ -54,16 +54,6 @@ void SolutionInputWriter::writeSolution(LineSink& out, CellSource& workbook, std
   out.writeLine("");
 
   writeGroup(out, workbook, row, ColumnGroup::kAnalytes, belowLimit, line);
-}
-
-bool SolutionInputWriter::hasFilledMappedCell(CellSource& workbook, std::int32_t row) {
-  for (const ColumnGroup group :
-       {ColumnGroup::kSampleComments, ColumnGroup::kPhysicalParameters, ColumnGroup::kAnalytes}) {
-    for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
-      if (workbook.cell(row, entry.column).isFilled()) return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace quenbrax

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "conversion/below_limit.h"
-#include "conversion/line_sink.h"
+#include "phreeqc/line_sink.h"
+#include "values/below_limit.h"
 #include "workbook/cell_source.h"
 
 namespace quenbrax {
@@ -30,10 +30,6 @@ class SolutionInputWriter {
   // header lines come before the first cell read. Fails as write() does.
   static void writeSolution(LineSink& out, CellSource& workbook, std::int32_t row,
                             std::int32_t solution, BelowLimit belowLimit = BelowLimit::kKeep);
-
-  // True when a mapped cell of `row` is filled; reads the mapped cells in table order up to the
-  // first filled one. Fails as a cell read does.
-  static bool hasFilledMappedCell(CellSource& workbook, std::int32_t row);
 };
 
 }  // namespace quenbrax

@@ -1,7 +1,7 @@
-#include "conversion/solution_list_writer.h"
+#include "phreeqc/solution_list_writer.h"
 
-#include "conversion/row_walk.h"
-#include "conversion/solution_input_writer.h"
+#include "phreeqc/solution_input_writer.h"
+#include "rows/row_walk.h"
 
 namespace quenbrax {
 

@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "conversion/below_limit.h"
-#include "conversion/line_sink.h"
-#include "conversion/row_list.h"
+#include "phreeqc/line_sink.h"
+#include "rows/row_list.h"
+#include "values/below_limit.h"
 #include "workbook/cell_source.h"
 
 namespace quenbrax {

@@ -1,10 +1,10 @@
-#include "conversion/row_list.h"
+#include "rows/row_list.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "conversion/row_number.h"
 #include "failure.h"
+#include "rows/row_number.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {

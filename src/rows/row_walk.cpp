@@ -1,8 +1,8 @@
-#include "conversion/row_walk.h"
+#include "rows/row_walk.h"
 
 #include <optional>
 
-#include "conversion/solution_input_writer.h"
+#include "values/column_map.h"
 
 namespace quenbrax {
 
@@ -21,7 +21,7 @@ class RangeWalk {
       const bool ends = next == 0 || next > range_.last;  // no row with cells left in the range
       if (!empty({row, ends ? range_.last : next - 1})) return false;
       if (ends) break;
-      if (SolutionInputWriter::hasFilledMappedCell(sheet_, next)) {
+      if (hasFilledMappedCell(sheet_, next)) {
         if (held_ && !visitor_.emptyRows(*held_)) return false;
         held_.reset();
         if (!visitor_.dataRow(next)) return false;

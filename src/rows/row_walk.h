@@ -4,7 +4,7 @@
 // sheet's rows end. What the walk keeps does not grow with the list.
 #pragma once
 
-#include "conversion/row_list.h"
+#include "rows/row_list.h"
 #include "workbook/cell_source.h"
 
 namespace quenbrax {

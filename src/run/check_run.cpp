@@ -1,11 +1,11 @@
-#include "conversion/check_run.h"
+#include "run/check_run.h"
 
 #include <memory>
 
-#include "conversion/row_list.h"
-#include "conversion/row_number.h"
-#include "conversion/row_walk.h"
 #include "failure.h"
+#include "rows/row_list.h"
+#include "rows/row_number.h"
+#include "rows/row_walk.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string_view>
 
-#include "conversion/below_limit.h"
-#include "conversion/file_system.h"
-#include "conversion/findings.h"
 #include "failure.h"
+#include "files/file_system.h"
+#include "values/below_limit.h"
+#include "values/findings.h"
 
 namespace quenbrax {
 

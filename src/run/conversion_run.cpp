@@ -1,21 +1,21 @@
-#include "conversion/conversion_run.h"
+#include "run/conversion_run.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "conversion/file_line_sink.h"
-#include "conversion/file_system_failures.h"
-#include "conversion/findings.h"
-#include "conversion/line_insertion.h"
-#include "conversion/output_naming.h"
-#include "conversion/row_list.h"
-#include "conversion/row_number.h"
-#include "conversion/row_walk.h"
-#include "conversion/solution_input_writer.h"
-#include "conversion/solution_list_writer.h"
 #include "failure.h"
+#include "files/file_system_failures.h"
+#include "phreeqc/file_line_sink.h"
+#include "phreeqc/line_insertion.h"
+#include "phreeqc/output_naming.h"
+#include "phreeqc/solution_input_writer.h"
+#include "phreeqc/solution_list_writer.h"
+#include "rows/row_list.h"
+#include "rows/row_number.h"
+#include "rows/row_walk.h"
+#include "values/findings.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {

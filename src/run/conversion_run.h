@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/file_system.h"
-#include "conversion/findings.h"
-#include "conversion/row_list.h"
-#include "conversion/run_host.h"
+#include "files/file_system.h"
+#include "rows/row_list.h"
+#include "run/run_host.h"
+#include "values/findings.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {

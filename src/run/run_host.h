@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/below_limit.h"
-#include "conversion/findings.h"
 #include "failure.h"
+#include "values/below_limit.h"
+#include "values/findings.h"
 #include "workbook/sheet_view.h"
 
 namespace quenbrax {

@@ -22,8 +22,8 @@
 #include <limits>
 #include <utility>
 
-#include "conversion/conversion_run.h"
-#include "conversion/file_system.h"
+#include "files/file_system.h"
+#include "run/conversion_run.h"
 #include "ui/main_window.h"
 #include "ui/preview_placement.h"
 #include "ui/row_prompt_dialog.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/run_host.h"
+#include "run/run_host.h"
 #include "ui/qt_paths.h"
 
 class QProgressDialog;

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "conversion/below_limit.h"
+#include "values/below_limit.h"
 
 class QComboBox;
 class QLabel;

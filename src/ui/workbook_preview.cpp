@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "conversion/column_map.h"
-#include "conversion/row_list.h"
+#include "rows/row_list.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
+#include "values/column_map.h"
 #include "workbook/cell_source.h"
 #include "workbook/xlsx/cell_reference.h"
 

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/below_limit.h"
-#include "conversion/findings.h"
+#include "values/below_limit.h"
+#include "values/findings.h"
 #include "workbook/sheet_view.h"
 
 class QLabel;

@@ -1,9 +1,9 @@
-#include "conversion/below_limit.h"
+#include "values/below_limit.h"
 
 #include <array>
 #include <utility>
 
-#include "conversion/value_reading.h"
+#include "values/value_reading.h"
 
 namespace quenbrax {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/column_map.h"
+#include "values/column_map.h"
 #include "workbook/cell_value.h"
 
 namespace quenbrax {

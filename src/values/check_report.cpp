@@ -1,4 +1,4 @@
-#include "conversion/check_report.h"
+#include "values/check_report.h"
 
 #include <string_view>
 

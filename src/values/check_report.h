@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/findings.h"
+#include "values/findings.h"
 
 namespace quenbrax {
 

@@ -1,4 +1,4 @@
-#include "conversion/column_map.h"
+#include "values/column_map.h"
 
 #include <array>
 
@@ -118,6 +118,16 @@ std::span<const ColumnMapEntry> ColumnMap::group(ColumnGroup group) {
       return kAnalytes;
   }
   return {};
+}
+
+bool hasFilledMappedCell(CellSource& sheet, int row) {
+  for (const ColumnGroup group :
+       {ColumnGroup::kSampleComments, ColumnGroup::kPhysicalParameters, ColumnGroup::kAnalytes}) {
+    for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
+      if (sheet.cell(row, entry.column).isFilled()) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace quenbrax

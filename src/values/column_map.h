@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/cell_source.h"
+
 namespace quenbrax {
 
 struct ColumnMapEntry {
@@ -31,5 +33,9 @@ struct ColumnMap {
 // with, then the formula or the unit when the column has one ("Cl", "Mn, ug/l", "N(-3), as NH4",
 // "Skupina", "temp").
 std::string columnMeaning(const ColumnMapEntry& entry);
+
+// True when a mapped cell of sheet `row` is filled: the row holds an analysis. Reads the mapped
+// cells in table order up to the first filled one; fails as a cell read does.
+bool hasFilledMappedCell(CellSource& sheet, int row);
 
 }  // namespace quenbrax

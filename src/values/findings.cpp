@@ -1,13 +1,13 @@
-#include "conversion/findings.h"
+#include "values/findings.h"
 
 #include <charconv>
 #include <cmath>
 #include <string_view>
 #include <utility>
 
-#include "conversion/column_map.h"
-#include "conversion/ion_balance.h"
-#include "conversion/value_reading.h"
+#include "values/column_map.h"
+#include "values/ion_balance.h"
+#include "values/value_reading.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/below_limit.h"
+#include "values/below_limit.h"
 #include "workbook/cell_source.h"
 
 namespace quenbrax {

@@ -1,11 +1,11 @@
-#include "conversion/ion_balance.h"
+#include "values/ion_balance.h"
 
 #include <array>
 #include <cstdlib>
 #include <string>
 
-#include "conversion/column_map.h"
-#include "conversion/value_reading.h"
+#include "values/column_map.h"
+#include "values/value_reading.h"
 
 namespace quenbrax {
 namespace {

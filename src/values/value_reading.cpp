@@ -1,4 +1,4 @@
-#include "conversion/value_reading.h"
+#include "values/value_reading.h"
 
 #include <charconv>
 #include <string>

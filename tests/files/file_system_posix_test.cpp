@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "conversion/file_system.h"
 #include "failure.h"
+#include "files/file_system.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {

@@ -1,4 +1,4 @@
-#include "conversion/line_insertion.h"
+#include "phreeqc/line_insertion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "conversion/output_naming.h"
+#include "phreeqc/output_naming.h"
 
 #include <gtest/gtest.h>
 

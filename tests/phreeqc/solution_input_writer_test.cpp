@@ -1,4 +1,4 @@
-#include "conversion/solution_input_writer.h"
+#include "phreeqc/solution_input_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/column_map.h"
-#include "conversion/file_line_sink.h"
 #include "conversion_fakes.h"
+#include "phreeqc/file_line_sink.h"
+#include "values/column_map.h"
 
 namespace quenbrax {
 namespace {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "conversion/file_line_sink.h"
-#include "conversion/row_list.h"
-#include "conversion/solution_input_writer.h"
-#include "conversion/solution_list_writer.h"
 #include "conversion_fakes.h"
 #include "failure.h"
+#include "phreeqc/file_line_sink.h"
+#include "phreeqc/solution_input_writer.h"
+#include "phreeqc/solution_list_writer.h"
+#include "rows/row_list.h"
 #include "workbook/analysis_workbook.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"

@@ -1,14 +1,14 @@
-#include "conversion/solution_list_writer.h"
+#include "phreeqc/solution_list_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "conversion/file_line_sink.h"
-#include "conversion/row_list.h"
-#include "conversion/solution_input_writer.h"
 #include "conversion_fakes.h"
+#include "phreeqc/file_line_sink.h"
+#include "phreeqc/solution_input_writer.h"
+#include "rows/row_list.h"
 
 namespace quenbrax {
 namespace {

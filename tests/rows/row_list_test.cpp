@@ -1,12 +1,12 @@
-#include "conversion/row_list.h"
+#include "rows/row_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "conversion/row_number.h"
 #include "failure.h"
+#include "rows/row_number.h"
 
 namespace quenbrax {
 namespace {

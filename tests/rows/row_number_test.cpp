@@ -1,4 +1,4 @@
-#include "conversion/row_number.h"
+#include "rows/row_number.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "conversion/check_run.h"
+#include "run/check_run.h"
 
 #include <gtest/gtest.h>
 

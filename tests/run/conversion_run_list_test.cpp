@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/conversion_run.h"
-#include "conversion/findings.h"
 #include "conversion_fakes.h"
 #include "failure.h"
+#include "run/conversion_run.h"
 #include "scripted_host.h"
+#include "values/findings.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 

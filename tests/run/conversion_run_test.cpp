@@ -1,4 +1,4 @@
-#include "conversion/conversion_run.h"
+#include "run/conversion_run.h"
 
 #include <gtest/gtest.h>
 #if !defined(_WIN32)

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/file_system.h"
 #include "failure.h"
+#include "files/file_system.h"
 #include "workbook/cell_source.h"
 
 namespace quenbrax::testing {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/run_host.h"
 #include "failure.h"
+#include "run/run_host.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax::testing {

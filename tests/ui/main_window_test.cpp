@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/conversion_run.h"
-#include "conversion/file_system.h"
+#include "files/file_system.h"
+#include "run/conversion_run.h"
 #include "scripted_host.h"
 #include "xlsx_fixture.h"
 

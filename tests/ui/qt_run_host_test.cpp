@@ -22,11 +22,11 @@
 #include <optional>
 #include <vector>
 
-#include "conversion/conversion_run.h"
-#include "conversion/file_system.h"
 #include "fake_sheet_view.h"
+#include "files/file_system.h"
 #include "modal_dialogs.h"
 #include "open_counting_file_system.h"
+#include "run/conversion_run.h"
 #include "ui/main_window.h"
 #include "ui/row_prompt_dialog.h"
 #include "ui/workbook_preview.h"

@@ -1,4 +1,4 @@
-#include "conversion/below_limit.h"
+#include "values/below_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/column_map.h"
-#include "conversion/file_line_sink.h"
-#include "conversion/solution_input_writer.h"
 #include "conversion_fakes.h"
+#include "phreeqc/file_line_sink.h"
+#include "phreeqc/solution_input_writer.h"
+#include "values/column_map.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {

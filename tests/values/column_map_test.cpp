@@ -1,4 +1,4 @@
-#include "conversion/column_map.h"
+#include "values/column_map.h"
 
 #include <gtest/gtest.h>
 

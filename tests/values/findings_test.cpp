@@ -1,4 +1,4 @@
-#include "conversion/findings.h"
+#include "values/findings.h"
 
 #include <gtest/gtest.h>
 

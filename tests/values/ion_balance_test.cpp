@@ -1,4 +1,4 @@
-#include "conversion/ion_balance.h"
+#include "values/ion_balance.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "conversion/column_map.h"
 #include "conversion_fakes.h"
+#include "values/column_map.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {
