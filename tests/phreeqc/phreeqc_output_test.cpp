@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "failure_of.h"
+#include "phreeqc/groundwater_phases.h"
 #include "phreeqc/si_table.h"
 #include "xlsx_fixture.h"
 
@@ -260,6 +261,31 @@ TEST_F(PhreeqcOutputTest, TableListsARefusedSolutionWithItsErrors) {
                 "PHREEQC: Concentration data error for n(-3) in solution input. Concentration "
                 "data error for n(3) in solution input. Concentration data error for p in "
                 "solution input. Calculations terminating due to input errors."}));
+}
+
+TEST_F(PhreeqcOutputTest, GroundwaterPhasesUnderEachDatabasesNames) {
+  EXPECT_EQ(groundwaterPhases(siTablePhases(readRun("list", "rows_2-24"))),
+            (std::vector<std::string>{"Calcite", "Aragonite", "Dolomite(ordered)",
+                                      "Dolomite(disordered)", "Gypsum", "Anhydrite", "Siderite",
+                                      "Rhodochrosite", "Fluorite", "Barite", "Celestite", "Halite",
+                                      "Quartz", "Chalcedony", "SiO2(am-gel)", "SiO2(am-ppt)",
+                                      "Goethite", "Ferrihydrite", "Hydroxylapatite"}));
+  EXPECT_EQ(groundwaterPhases(siTablePhases(readRun("list-phreeqc-dat", "rows_2-24"))),
+            (std::vector<std::string>{"Calcite", "Aragonite", "Dolomite", "Gypsum", "Anhydrite",
+                                      "Siderite", "Rhodochrosite", "Fluorite", "Barite",
+                                      "Celestite", "Halite", "Quartz", "Chalcedony", "SiO2(a)",
+                                      "Goethite", "Fe(OH)3(a)", "Hydroxyapatite"}));
+}
+
+TEST(SaturationTest, NearEquilibriumWithinHalfAUnitBothBoundsIncluded) {
+  const struct {
+    double si;
+    Saturation saturation;
+  } kCases[] = {{-0.51, Saturation::kUnder}, {-0.5, Saturation::kNear},
+                {0, Saturation::kNear},      {0.5, Saturation::kNear},
+                {0.51, Saturation::kOver},   {-17.41, Saturation::kUnder},
+                {12.29, Saturation::kOver}};
+  for (const auto& c : kCases) EXPECT_EQ(saturationOf(c.si), c.saturation) << c.si;
 }
 
 }  // namespace
