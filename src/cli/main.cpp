@@ -19,7 +19,7 @@
 #include "values/below_limit.h"
 #include "values/check_report.h"
 #include "values/findings.h"
-#include "workbook/xlsx/raw_inflater.h"
+#include "workbook/package/raw_inflater.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
       return 0;
     } else if (mayBeOption && argument == "--version") {
       // The inflater is named because it decides how fast a large sheet is read.
-      using quenbrax::xlsx::RawInflater;
+      using quenbrax::RawInflater;
       std::printf("quenbrax-convert %s\ninflater: %s\n", QUENBRAX_VERSION,
                   RawInflater::libraryName(RawInflater::defaultLibrary()).c_str());
       return 0;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "workbook/xlsx/reader_failures.h"
+#include "workbook/reader_failures.h"
 
 namespace quenbrax::xls {
 
@@ -85,7 +85,7 @@ bool RecordReader::peekType(std::uint16_t& type) {
   const std::size_t have = fill(kHeaderSize);
   if (have == 0) return false;
   if (have < kHeaderSize) {
-    xlsx::failDamaged("The stream " + streamName() + " of " + fileName_ +
+    failDamaged("The stream " + streamName() + " of " + fileName_ +
                       " ends inside a record header at offset " + std::to_string(position_));
   }
   const unsigned char* p = buffer_.data() + (position_ - bufferStart_);
@@ -101,7 +101,7 @@ bool RecordReader::next(BiffRecord& record) {
   record.type = type;
   record.offset = position_;
   if (fill(kHeaderSize + length) < kHeaderSize + length) {
-    xlsx::failDamaged("The " + recordName(type) + " record at offset " +
+    failDamaged("The " + recordName(type) + " record at offset " +
                       std::to_string(position_) + " of stream " + streamName() + " in " +
                       fileName_ + " is " + std::to_string(length) +
                       " bytes long, longer than what is left of the stream");
@@ -120,7 +120,7 @@ std::string recordPlace(const BiffRecord& record, const RecordReader& reader) {
 void RecordCursor::fail(const std::string& what) const {
   std::string place = recordPlace(record_, reader_);
   place[0] = 'T';
-  xlsx::failDamaged(place + " " + what);
+  failDamaged(place + " " + what);
 }
 
 const unsigned char* RecordCursor::take(std::size_t count) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "workbook/xlsx/ooxml_text.h"
-#include "workbook/xlsx/reader_failures.h"
+#include "workbook/cell_text.h"
+#include "workbook/reader_failures.h"
 
 namespace quenbrax::xls {
 
@@ -29,7 +29,7 @@ void ContinuedReader::fail(const std::string& what) const {
     place += " (its CONTINUE record at offset " + std::to_string(piece_.offset) + ")";
   }
   place += " of stream " + reader_.streamName() + " in " + reader_.fileName();
-  xlsx::failDamaged(place + " " + what);
+  failDamaged(place + " " + what);
 }
 
 bool ContinuedReader::nextPiece() {
@@ -133,7 +133,7 @@ std::string utf16ToUtf8(const std::u16string& units) {
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
       unit = 0xFFFD;
     }
-    xlsx::appendUtf8(out, unit);
+    appendUtf8(out, unit);
   }
   return out;
 }

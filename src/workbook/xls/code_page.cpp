@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "workbook/xlsx/ooxml_text.h"
+#include "workbook/cell_text.h"
 
 namespace quenbrax::xls {
 
@@ -686,7 +686,7 @@ void CodePage::appendUtf8(std::string& out, const unsigned char* bytes, std::siz
     if (bytes[i] < 0x80) {
       out += static_cast<char>(bytes[i]);
     } else {
-      xlsx::appendUtf8(out, high_[bytes[i] - 0x80]);
+      appendUtf8(out, high_[bytes[i] - 0x80]);
     }
   }
 }

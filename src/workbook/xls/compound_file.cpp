@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "failure.h"
-#include "workbook/xlsx/ooxml_text.h"
-#include "workbook/xlsx/reader_failures.h"
+#include "workbook/cell_text.h"
+#include "workbook/reader_failures.h"
 
 namespace quenbrax::xls {
 
@@ -48,7 +48,7 @@ std::string entryName(const unsigned char* entry, std::uint32_t bytes) {
       }
     }
     if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
-    xlsx::appendUtf8(name, unit);
+    appendUtf8(name, unit);
   }
   return name;
 }
@@ -80,10 +80,10 @@ std::size_t CompoundStream::read(std::uint64_t offset, unsigned char* out,
     const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(length, wanted - done));
     std::error_code error;
     const std::size_t got =
-        xlsx::readFully(*source_, start, reinterpret_cast<char*>(out + done), take, error);
+        readFully(*source_, start, reinterpret_cast<char*>(out + done), take, error);
     if (error) unreadable(source_->path().string());
     if (got != take) {
-      xlsx::failDamaged("The stream " + name_ + " of " + source_->path().string() +
+      failDamaged("The stream " + name_ + " of " + source_->path().string() +
                         " runs past the end of the file");
     }
     done += take;
@@ -92,7 +92,7 @@ std::size_t CompoundStream::read(std::uint64_t offset, unsigned char* out,
 }
 
 void CompoundFile::damaged(const std::string& what) const {
-  xlsx::failDamaged("The compound file " + fileName_ + " is broken: " + what);
+  failDamaged("The compound file " + fileName_ + " is broken: " + what);
 }
 
 void CompoundFile::readAt(std::uint64_t offset, unsigned char* out, std::size_t size,
@@ -100,7 +100,7 @@ void CompoundFile::readAt(std::uint64_t offset, unsigned char* out, std::size_t 
   if (offset > fileSize_ || size > fileSize_ - offset) damaged(what + " lies past the end of the file");
   std::error_code error;
   const std::size_t got =
-      xlsx::readFully(*source_, offset, reinterpret_cast<char*>(out), size, error);
+      readFully(*source_, offset, reinterpret_cast<char*>(out), size, error);
   if (error) unreadable(fileName_);
   if (got != size) damaged(what + " lies past the end of the file");
 }
@@ -314,7 +314,7 @@ CompoundFile CompoundFile::open(ByteSource& source) {
 
 std::optional<CompoundFile::Entry> CompoundFile::find(std::string_view name) const {
   for (const Entry& entry : rootEntries_) {
-    if (xlsx::equalsIgnoringAsciiCase(entry.name, name)) return entry;
+    if (equalsIgnoringAsciiCase(entry.name, name)) return entry;
   }
   return std::nullopt;
 }

@@ -15,11 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/xlsx/byte_source.h"
+#include "workbook/byte_source.h"
 
 namespace quenbrax::xls {
 
-using xlsx::ByteSource;
 
 // The first eight bytes of every compound file.
 inline constexpr unsigned char kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0,

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "workbook/xls/biff_strings.h"
-#include "workbook/xlsx/reader_failures.h"
+#include "workbook/reader_failures.h"
 
 namespace quenbrax::xls {
 
@@ -34,7 +34,7 @@ SharedStringTable::~SharedStringTable() = default;
 
 std::string_view SharedStringTable::find(std::uint32_t index, const std::string& place) {
   if (!state_ || index >= state_->claimed) {
-    xlsx::failDamaged(place + " names shared string " + std::to_string(index) +
+    failDamaged(place + " names shared string " + std::to_string(index) +
                       ", but the shared strings table holds " +
                       std::to_string(state_ ? state_->claimed : 0));
   }
@@ -48,7 +48,7 @@ std::string_view SharedStringTable::find(std::uint32_t index, const std::string&
   while (state.ends.size() <= index) {
     if (state.exhausted || state.strings->atEnd()) {
       state.exhausted = true;
-      xlsx::failDamaged(place + " names shared string " + std::to_string(index) +
+      failDamaged(place + " names shared string " + std::to_string(index) +
                         ", but the shared strings table, which claims " +
                         std::to_string(state.claimed) + " strings, holds only " +
                         std::to_string(state.ends.size()));

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "workbook/xls/biff_strings.h"
-#include "workbook/xlsx/cell_reference.h"
-#include "workbook/xlsx/ooxml_text.h"
-#include "workbook/xlsx/reader_failures.h"
+#include "workbook/cell_reference.h"
+#include "workbook/cell_text.h"
+#include "workbook/reader_failures.h"
 
 namespace quenbrax::xls {
 
@@ -78,7 +78,7 @@ void SheetRecords::rewind() {
 
 std::string SheetRecords::place(const BiffRecord& record, const RecordReader& reader,
                                 std::uint32_t row, std::uint32_t column) const {
-  return xlsx::cellName(static_cast<int>(row) + 1, static_cast<int>(column) + 1, sheetName_,
+  return cellName(static_cast<int>(row) + 1, static_cast<int>(column) + 1, sheetName_,
                         fileName_) +
          " (" + recordPlace(record, reader).substr(4) + ")";
 }
@@ -88,7 +88,7 @@ void SheetRecords::index() {
   BiffRecord record;
   const std::string sheet = "Sheet \"" + sheetName_ + "\" of " + fileName_;
   if (offset_ >= stream_.size() || !reader.next(record) || record.type != record::kBof) {
-    xlsx::failDamaged(sheet + " is said to begin at offset " + std::to_string(offset_) +
+    failDamaged(sheet + " is said to begin at offset " + std::to_string(offset_) +
                       " of stream " + stream_.name() + ", where no BOF record lies");
   }
   {
@@ -105,7 +105,7 @@ void SheetRecords::index() {
   while (true) {
     const std::uint64_t at = reader.offset();
     if (!reader.next(record)) {
-      xlsx::failDamaged(sheet + " ends without its EOF record, at the end of stream " +
+      failDamaged(sheet + " ends without its EOF record, at the end of stream " +
                         stream_.name());
     }
     if (record.type == record::kBof) {
@@ -211,14 +211,14 @@ bool SheetRecords::addCells(const BiffRecord& record, RecordReader& reader, std:
   const std::uint32_t column = cursor.u16();
   const bool biff8 = globals_.version == BiffVersion::kBiff8;
   auto checkColumn = [&](std::uint32_t last) {
-    if (last >= static_cast<std::uint32_t>(xlsx::kMaxColumn)) {
+    if (last >= static_cast<std::uint32_t>(kMaxColumn)) {
       cursor.fail("names column " + std::to_string(last + 1) + ", past the last column " +
-                  std::to_string(xlsx::kMaxColumn));
+                  std::to_string(kMaxColumn));
     }
   };
   auto text = [&](std::string value) {
-    if (xlsx::utf16Length(value) > xlsx::kMaxCellTextLength) {
-      xlsx::failCellTextTooLong(place(record, reader, row, column));
+    if (utf16Length(value) > kMaxCellTextLength) {
+      failCellTextTooLong(place(record, reader, row, column));
     }
     return CellValue::text(std::move(value));
   };

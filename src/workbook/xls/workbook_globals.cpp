@@ -4,8 +4,8 @@
 
 #include "failure.h"
 #include "workbook/xls/biff_strings.h"
-#include "workbook/xlsx/number_format.h"
-#include "workbook/xlsx/reader_failures.h"
+#include "workbook/number_format.h"
+#include "workbook/reader_failures.h"
 
 namespace quenbrax::xls {
 
@@ -92,7 +92,7 @@ WorkbookGlobals readGlobals(const CompoundStream& stream, const std::string& fil
         break;
       case record::kDateMode:
         globals.dateSystem =
-            cursor.u16() == 1 ? xlsx::DateSystem::k1904 : xlsx::DateSystem::k1900;
+            cursor.u16() == 1 ? DateSystem::k1904 : DateSystem::k1900;
         break;
       case record::kCodePage: {
         const std::uint16_t number = cursor.u16();
@@ -153,7 +153,7 @@ WorkbookGlobals readGlobals(const CompoundStream& stream, const std::string& fil
     }
   }
   if (!ended) {
-    xlsx::failDamaged("The stream " + stream.name() + " of " + fileName +
+    failDamaged("The stream " + stream.name() + " of " + fileName +
                       " ends before the workbook globals' EOF record");
   }
 
@@ -170,8 +170,8 @@ WorkbookGlobals readGlobals(const CompoundStream& stream, const std::string& fil
   globals.dateFormats.reserve(xfFormats.size());
   for (const std::uint16_t id : xfFormats) {
     const auto code = formatCodes.find(id);
-    globals.dateFormats.push_back(code != formatCodes.end() ? xlsx::isDateFormatCode(code->second)
-                                                            : xlsx::isBuiltInDateFormat(id));
+    globals.dateFormats.push_back(code != formatCodes.end() ? isDateFormatCode(code->second)
+                                                            : isBuiltInDateFormat(id));
   }
   return globals;
 }

@@ -13,7 +13,7 @@
 
 #include "workbook/xls/biff_records.h"
 #include "workbook/xls/code_page.h"
-#include "workbook/xlsx/date_system.h"
+#include "workbook/date_system.h"
 
 namespace quenbrax::xls {
 
@@ -38,7 +38,7 @@ struct SheetEntry {
 
 struct WorkbookGlobals {
   BiffVersion version = BiffVersion::kBiff8;
-  xlsx::DateSystem dateSystem = xlsx::DateSystem::k1900;
+  DateSystem dateSystem = DateSystem::k1900;
   TextDecoding text;
   std::vector<bool> dateFormats;  // by XF index: whether the XF shows numbers as dates
   std::vector<SheetEntry> sheets;
