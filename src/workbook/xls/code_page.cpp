@@ -686,7 +686,7 @@ void CodePage::appendUtf8(std::string& out, const unsigned char* bytes, std::siz
     if (bytes[i] < 0x80) {
       out += static_cast<char>(bytes[i]);
     } else {
-      appendUtf8(out, high_[bytes[i] - 0x80]);
+      quenbrax::appendUtf8(out, high_[bytes[i] - 0x80]);
     }
   }
 }

@@ -84,6 +84,8 @@ std::string SheetRecords::place(const BiffRecord& record, const RecordReader& re
 }
 
 void SheetRecords::index() {
+  rowStarts_.clear();
+  ordered_ = true;
   RecordReader reader(stream_, fileName_, offset_);
   BiffRecord record;
   const std::string sheet = "Sheet \"" + sheetName_ + "\" of " + fileName_;
