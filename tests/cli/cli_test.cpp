@@ -404,5 +404,35 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
   EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx"}));
 }
 
+// examples/vzorci.xls is examples/vzorci.xlsx saved by LibreOffice Calc as "Excel 97-2003"
+// (soffice --headless --convert-to 'xls:MS Excel 97' vzorci.xlsx). Every row converts to the same
+// file under the same name as from the .xlsx, date lines included, and so does the list of all.
+TEST(QuenbraxConvertExample, EveryRowOfTheXlsExampleConvertsAsTheXlsxDoes) {
+  const std::filesystem::path examples(QUENBRAX_EXAMPLES_DIR);
+  const auto convert = [&](const std::string& workbook, const std::string& answer) {
+    TempDir dir;
+    std::filesystem::copy_file(examples / workbook, dir / workbook);
+    const Outcome outcome = runConvert({workbook, answer}, dir.path(), dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << workbook << " " << answer << ": " << outcome.err;
+    const std::filesystem::path left = outcome.out.substr(0, outcome.out.size() - 1);
+    return std::make_pair(left.filename().string(), readFile(left));
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "C", 1);
+  for (int row = 1; row <= 24; ++row) {
+    const std::string answer = std::to_string(row);
+    const auto fromXlsx = convert("vzorci.xlsx", answer);
+    EXPECT_EQ(convert("vzorci.xls", answer), fromXlsx) << "row " << row;
+    EXPECT_NE(fromXlsx.second.find("# Datum: "), std::string::npos) << "row " << row;
+  }
+  EXPECT_EQ(convert("vzorci.xls", "2-24"), convert("vzorci.xlsx", "2-24"));
+  if (saved != nullptr) {
+    setenv("LC_ALL", previous.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
 }  // namespace
 }  // namespace quenbrax
