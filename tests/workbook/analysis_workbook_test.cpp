@@ -1107,8 +1107,10 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
     const char* mention;
   } kCases[] = {
       {"sheet.ods", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
-      {"legacy.xls", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
-      {"legacy95.xls", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
+      // A .xls is read now; these two name their stream but leave the directory's sibling and
+      // child fields 0, so that the tree reaches the root entry again.
+      {"legacy.xls", FailureCode::kMalformedWorkbook, "reaches entry 0 twice"},
+      {"legacy95.xls", FailureCode::kMalformedWorkbook, "reaches entry 0 twice"},
       {"encrypted.xlsx", FailureCode::kPasswordProtected,
        "is protected by a password; save it without a password as .xlsx and try again"},
       {"word.doc", FailureCode::kNotAWorkbook, "not an .xlsx"},

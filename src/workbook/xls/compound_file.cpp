@@ -196,8 +196,10 @@ CompoundFile CompoundFile::open(ByteSource& source) {
                  std::to_string(file.sectorCount_));
   }
   std::vector<std::uint32_t> fatList;
+  // Entries that name no sector (free ones) are passed over, as in the DIFAT sectors' tails.
   for (int i = 0; i < kHeaderDifatEntries && fatList.size() < fatSectors; ++i) {
-    fatList.push_back(le32(header + 0x4C + 4 * i));
+    const std::uint32_t entry = le32(header + 0x4C + 4 * i);
+    if (entry <= kMaxRegularSector) fatList.push_back(entry);
   }
   std::vector<unsigned char> sector(file.sectorSize_);
   std::uint32_t difat = le32(header + 0x44);
@@ -213,7 +215,8 @@ CompoundFile CompoundFile::open(ByteSource& source) {
     file.readAt((static_cast<std::uint64_t>(difat) + 1) * file.sectorSize_, sector.data(),
                 file.sectorSize_, "DIFAT " + sectorText(difat));
     for (std::uint32_t i = 0; i < perDifat && fatList.size() < fatSectors; ++i) {
-      fatList.push_back(le32(sector.data() + 4 * i));
+      const std::uint32_t entry = le32(sector.data() + 4 * i);
+      if (entry <= kMaxRegularSector) fatList.push_back(entry);
     }
     difat = le32(sector.data() + 4 * perDifat);
   }

@@ -79,8 +79,9 @@ void SheetRecords::rewind() {
 std::string SheetRecords::place(const BiffRecord& record, const RecordReader& reader,
                                 std::uint32_t row, std::uint32_t column) const {
   return cellName(static_cast<int>(row) + 1, static_cast<int>(column) + 1, sheetName_,
-                        fileName_) +
-         " (" + recordPlace(record, reader).substr(4) + ")";
+                  fileName_) +
+         " (the " + recordName(record.type) + " record at offset " +
+         std::to_string(record.offset) + " of stream " + reader.streamName() + ")";
 }
 
 void SheetRecords::index() {
@@ -89,7 +90,8 @@ void SheetRecords::index() {
   RecordReader reader(stream_, fileName_, offset_);
   BiffRecord record;
   const std::string sheet = "Sheet \"" + sheetName_ + "\" of " + fileName_;
-  if (offset_ >= stream_.size() || !reader.next(record) || record.type != record::kBof) {
+  std::uint16_t first = 0;
+  if (!reader.peekType(first) || first != record::kBof || !reader.next(record)) {
     failDamaged(sheet + " is said to begin at offset " + std::to_string(offset_) +
                       " of stream " + stream_.name() + ", where no BOF record lies");
   }

@@ -49,7 +49,8 @@ WorkbookGlobals readGlobals(const CompoundStream& stream, const std::string& fil
   WorkbookGlobals globals;
   RecordReader reader(stream, fileName);
   BiffRecord record;
-  if (!reader.next(record) || record.type != record::kBof) {
+  std::uint16_t first = 0;
+  if (!reader.peekType(first) || first != record::kBof || !reader.next(record)) {
     unsupported(fileName, "a compound file whose " + stream.name() +
                               " stream does not begin as an Excel workbook of version 5 to 2003");
   }
