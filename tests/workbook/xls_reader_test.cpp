@@ -410,9 +410,10 @@ TEST(XlsWorkbook, AnEncryptedWorkbookFailsWith11) {
 TEST(XlsWorkbook, RowsAreReadInAnyOrderAndOutOfOrderRecordsAreFound) {
   // Some writers put cells down in the order a program wrote them: here row 3 before row 2, and
   // row 3 again after it. Every cell is found, and the rows ahead and behind read alike.
+  // A cell written twice keeps its last value.
   AnalysisWorkbook workbook = openSheet(biff::number(3, 1, 31) + biff::number(2, 2, 22) +
-                                        biff::number(3, 2, 32) + biff::number(7, 1, 71) +
-                                        biff::number(2, 1, 21));
+                                        biff::number(3, 2, 32) + biff::number(7, 1, 70) +
+                                        biff::number(7, 1, 71) + biff::number(2, 1, 21));
   EXPECT_EQ(workbook.cell(3, 1), CellValue::number(31));
   EXPECT_EQ(workbook.cell(3, 2), CellValue::number(32));
   EXPECT_EQ(workbook.cell(2, 1), CellValue::number(21));
@@ -420,6 +421,16 @@ TEST(XlsWorkbook, RowsAreReadInAnyOrderAndOutOfOrderRecordsAreFound) {
   EXPECT_EQ(workbook.cell(7, 1), CellValue::number(71));
   EXPECT_EQ(workbook.nextRowWithCells(4), 7);
   EXPECT_EQ(workbook.nextRowWithCells(8), 0);
+}
+
+TEST(XlsWorkbook, ACellWrittenTwiceInOrderedRowsKeepsItsLastValue) {
+  AnalysisWorkbook workbook =
+      openSheet(biff::number(2, 1, 1) + biff::number(2, 3, 3) + biff::number(2, 3, 4) +
+                biff::number(2, 2, 2) + biff::number(3, 1, 5));
+  EXPECT_EQ(workbook.cell(2, 1), CellValue::number(1));
+  EXPECT_EQ(workbook.cell(2, 2), CellValue::number(2));
+  EXPECT_EQ(workbook.cell(2, 3), CellValue::number(4));
+  EXPECT_EQ(workbook.cell(3, 1), CellValue::number(5));
 }
 
 TEST(XlsWorkbook, ManyRowsInRegularSectorsReadAheadAndBehind) {

@@ -63,22 +63,27 @@ std::size_t RecordReader::fill(std::size_t count) {
     return static_cast<std::size_t>(end - position_);
   }
   if (position_ >= stream_->size()) return 0;
-  // Keep what the buffer already has from position_ on, and read the rest after it.
-  std::vector<unsigned char> kept;
+  // Keep what the buffer already has from position_ on, moved to its front, and read the rest
+  // after it.
+  std::size_t kept = 0;
   if (position_ >= bufferStart_ && position_ < end) {
-    kept.assign(buffer_.begin() + static_cast<std::ptrdiff_t>(position_ - bufferStart_),
-                buffer_.end());
+    kept = static_cast<std::size_t>(end - position_);
+    std::memmove(buffer_.data(), buffer_.data() + (position_ - bufferStart_), kept);
   }
   const std::size_t size = std::max(kBufferSize, count);
   const auto toRead = static_cast<std::size_t>(
-      std::min<std::uint64_t>(size - kept.size(), stream_->size() - position_ - kept.size()));
-  buffer_ = std::move(kept);
-  const std::size_t had = buffer_.size();
-  buffer_.resize(had + toRead);
-  const std::size_t got = stream_->read(position_ + had, buffer_.data() + had, toRead);
-  buffer_.resize(had + got);
+      std::min<std::uint64_t>(size - kept, stream_->size() - position_ - kept));
+  buffer_.resize(kept + toRead);
+  const std::size_t got = stream_->read(position_ + kept, buffer_.data() + kept, toRead);
+  buffer_.resize(kept + got);
   bufferStart_ = position_;
   return buffer_.size();
+}
+
+void RecordReader::failLongRecord(std::uint16_t type, std::size_t length) const {
+  failDamaged("The " + recordName(type) + " record at offset " + std::to_string(position_) +
+              " of stream " + streamName() + " in " + fileName_ + " is " +
+              std::to_string(length) + " bytes long, longer than what is left of the stream");
 }
 
 bool RecordReader::peekType(std::uint16_t& type) {
@@ -100,12 +105,7 @@ bool RecordReader::next(BiffRecord& record) {
   const std::size_t length = p[2] | (p[3] << 8);
   record.type = type;
   record.offset = position_;
-  if (fill(kHeaderSize + length) < kHeaderSize + length) {
-    failDamaged("The " + recordName(type) + " record at offset " +
-                      std::to_string(position_) + " of stream " + streamName() + " in " +
-                      fileName_ + " is " + std::to_string(length) +
-                      " bytes long, longer than what is left of the stream");
-  }
+  if (fill(kHeaderSize + length) < kHeaderSize + length) failLongRecord(type, length);
   const unsigned char* data = buffer_.data() + (position_ - bufferStart_) + kHeaderSize;
   record.data.assign(data, data + length);
   position_ += kHeaderSize + length;

@@ -78,6 +78,7 @@ class RecordReader {
   // Makes at least `count` bytes from position_ on available in the buffer, as far as the
   // stream has them; returns how many there are.
   std::size_t fill(std::size_t count);
+  [[noreturn]] void failLongRecord(std::uint16_t type, std::size_t length) const;
 
   const CompoundStream* stream_;
   std::string fileName_;

@@ -69,7 +69,8 @@ SheetRecords::SheetRecords(const CompoundStream& stream, std::string fileName,
       sheetName_(std::move(sheetName)),
       globals_(globals),
       strings_(strings),
-      offset_(offset) {}
+      offset_(offset),
+      reader_(stream, fileName_) {}
 
 void SheetRecords::rewind() {
   heldRow_ = 0;
@@ -104,30 +105,56 @@ void SheetRecords::index() {
                   ", not the worksheet of sheet \"" + sheetName_ + "\"");
     }
   }
+  body_ = reader.offset();
+  // Only the records' headers and the rows of the cell records matter here: a tight walk over
+  // large blocks of the stream, since a sheet may hold millions of records.
+  std::vector<unsigned char> block(256 * 1024);
+  std::uint64_t blockStart = body_;
+  std::size_t blockSize = 0;
+  // Makes `count` bytes from `at` on available in the block, as far as the stream has them.
+  const auto have = [&](std::uint64_t at, std::size_t count) {
+    if (at >= blockStart && at + count <= blockStart + blockSize) return true;
+    blockStart = at;
+    blockSize = stream_.read(at, block.data(), block.size());
+    return count <= blockSize;
+  };
   int depth = 0;  // charts embedded in the sheet nest substreams of their own
   std::uint32_t lastRow = 0;
+  std::uint64_t at = body_;
   while (true) {
-    const std::uint64_t at = reader.offset();
-    if (!reader.next(record)) {
-      failDamaged(sheet + " ends without its EOF record, at the end of stream " +
-                        stream_.name());
+    if (!have(at, 4)) {
+      failDamaged(sheet + " ends without its EOF record, at the end of stream " + stream_.name());
     }
-    if (record.type == record::kBof) {
+    const unsigned char* p = block.data() + (at - blockStart);
+    const std::uint16_t type = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    const std::size_t length = p[2] | (p[3] << 8);
+    if (at + 4 + length > stream_.size()) {
+      failDamaged("The " + recordName(type) + " record at offset " + std::to_string(at) +
+                  " of stream " + stream_.name() + " in " + fileName_ + " is " +
+                  std::to_string(length) + " bytes long, longer than what is left of the stream");
+    }
+    if (type == record::kBof) {
       ++depth;
-    } else if (record.type == record::kEof) {
+    } else if (type == record::kEof) {
       if (depth == 0) {
         end_ = at;
         break;
       }
       --depth;
-    } else if (depth == 0 && isCellRecord(record.type)) {
-      RecordCursor cursor(record, reader);
-      const std::uint32_t row = cursor.u16();
+    } else if (depth == 0 && isCellRecord(type)) {
+      if (length < 2 || !have(at, 6)) {
+        failDamaged("The " + recordName(type) + " record at offset " + std::to_string(at) +
+                    " of stream " + stream_.name() + " in " + fileName_ +
+                    " is too short to name its row");
+      }
+      const unsigned char* data = block.data() + (at - blockStart) + 4;
+      const std::uint32_t row = data[0] | (data[1] << 8);
       if (row < lastRow) ordered_ = false;
       lastRow = row;
-      if (rowStarts_.size() <= row) rowStarts_.resize(row + 1, kNoRecord);
+      if (rowStarts_.size() <= row) rowStarts_.resize(row + 1u, kNoRecord);
       if (rowStarts_[row] == kNoRecord) rowStarts_[row] = at;
     }
+    at += 4 + length;
   }
   indexed_ = true;
 }
@@ -139,20 +166,25 @@ const std::vector<SheetCell>& SheetRecords::row(int row) {
   heldRow_ = 0;
   const auto index = static_cast<std::size_t>(row - 1);
   if (row >= 1 && index < rowStarts_.size() && rowStarts_[index] != kNoRecord) {
-    collect(ordered_ ? rowStarts_[index] : offset_, static_cast<std::uint32_t>(index), !ordered_);
+    collect(ordered_ ? rowStarts_[index] : body_, static_cast<std::uint32_t>(index), !ordered_);
   }
-  std::stable_sort(cells_.begin(), cells_.end(),
-                   [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; });
-  // A cell written twice keeps its last value, as spreadsheet programs read it.
-  std::vector<SheetCell> unique;
-  for (SheetCell& cell : cells_) {
-    if (!unique.empty() && unique.back().column == cell.column) {
-      unique.back() = std::move(cell);
-    } else {
-      unique.push_back(std::move(cell));
+  // Spreadsheet programs write a row's cells in column order; others may not.
+  const auto before = [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; };
+  if (std::adjacent_find(cells_.begin(), cells_.end(), [](const SheetCell& a, const SheetCell& b) {
+        return a.column >= b.column;
+      }) != cells_.end()) {
+    std::stable_sort(cells_.begin(), cells_.end(), before);
+    // A cell written twice keeps its last value, as spreadsheet programs read it.
+    std::vector<SheetCell> unique;
+    for (SheetCell& cell : cells_) {
+      if (!unique.empty() && unique.back().column == cell.column) {
+        unique.back() = std::move(cell);
+      } else {
+        unique.push_back(std::move(cell));
+      }
     }
+    cells_ = std::move(unique);
   }
-  cells_ = std::move(unique);
   heldRow_ = row;
   return cells_;
 }
@@ -167,10 +199,10 @@ int SheetRecords::nextRowWithCells(int row) {
 }
 
 void SheetRecords::collect(std::uint64_t from, std::uint32_t row, bool wholeSheet) {
-  RecordReader reader(stream_, fileName_, from);
-  BiffRecord record;
+  RecordReader& reader = reader_;
+  reader.seek(from);
+  BiffRecord& record = record_;
   int depth = 0;
-  if (from == offset_) reader.next(record);  // the sheet's own BOF
   while (reader.offset() < end_ && reader.next(record)) {
     if (record.type == record::kBof) {
       ++depth;
