@@ -195,8 +195,8 @@ void measureTimes(const Options& options, const fs::path& path, Row& result) {
     }
     if (shape.sharedStrings) {
       attempt(result, "inflate shared strings", [&] {
-        result.inflateStringsMs =
-            medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSharedStringsEntry); });
+        result.inflateStringsMs = medianMs(
+            options.runs, [&] { quenbrax::bench::inflateEntry(path, kSharedStringsEntry); });
       });
     }
   }

@@ -129,9 +129,11 @@ int main(int argc, char** argv) {
   writeText(folder / "xls" / "kinds_file", std::string(1, '\1') + kinds.file());
   XlsBuilder old;
   old.biff5().codePage(1250).date1904().sheet5(
-      "Analize", biff::label5(2, 3, "Vodnjak I\x9A" "ka") + biff::number(1, 1, 2) +
-                     biff::formulaSpecial(2, 13, 0) + biff::stringResult5("\xE8") +
-                     biff::blank(2, 1));
+      "Analize", biff::label5(2, 3,
+                              "Vodnjak I\x9A"
+                              "ka") +
+                     biff::number(1, 1, 2) + biff::formulaSpecial(2, 13, 0) +
+                     biff::stringResult5("\xE8") + biff::blank(2, 1));
   writeText(folder / "xls" / "biff5_stream", std::string(1, '\0') + old.stream());
   writeText(folder / "xls" / "biff5_file", std::string(1, '\1') + old.file());
   for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x", "2-5, 9",

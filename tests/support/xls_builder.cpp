@@ -151,8 +151,9 @@ std::string formulaNumber(int row, int column, double value, unsigned xf) {
 
 std::string formulaSpecial(int row, int column, std::uint8_t type, std::uint8_t value,
                            unsigned xf) {
-  const std::string result{static_cast<char>(type), 0, static_cast<char>(value), 0, 0, 0,
-                           static_cast<char>(0xFF), static_cast<char>(0xFF)};
+  const std::string result{
+      static_cast<char>(type), 0, static_cast<char>(value), 0, 0, 0, static_cast<char>(0xFF),
+      static_cast<char>(0xFF)};
   return record(0x0006, cellStart(row, column, xf) + result + formulaTail());
 }
 
@@ -209,9 +210,9 @@ unsigned XlsBuilder::xf(unsigned formatId) {
 XlsBuilder& XlsBuilder::sst(const std::vector<std::string>& strings, std::size_t pieceLimit,
                             std::uint32_t claimedCount) {
   std::vector<std::string> pieces(1);
-  pieces[0] = u32(static_cast<std::uint32_t>(strings.size())) +
-              u32(claimedCount == 0xFFFFFFFF ? static_cast<std::uint32_t>(strings.size())
-                                             : claimedCount);
+  pieces[0] =
+      u32(static_cast<std::uint32_t>(strings.size())) +
+      u32(claimedCount == 0xFFFFFFFF ? static_cast<std::uint32_t>(strings.size()) : claimedCount);
   for (const std::string& text : strings) {
     const std::u16string units = biff::utf16(text);
     // The string's count and flags stay in one record with at least its first character.
@@ -245,8 +246,7 @@ XlsBuilder& XlsBuilder::globalsRecord(const std::string& bytes) {
   return *this;
 }
 
-XlsBuilder& XlsBuilder::sheet(const std::string& name, const std::string& body,
-                              std::uint8_t type) {
+XlsBuilder& XlsBuilder::sheet(const std::string& name, const std::string& body, std::uint8_t type) {
   sheets_.push_back({name, body, type});
   return *this;
 }
@@ -266,9 +266,9 @@ std::string XlsBuilder::stream() const {
   if (codePage_ >= 0) globals += record(0x0042, u16(static_cast<unsigned>(codePage_)));
   if (date1904_) globals += record(0x0022, u16(1));
   for (const auto& [id, code] : formats_) {
-    globals += record(0x041E, u16(id) + (biff5_ ? std::string(1, static_cast<char>(code.size())) +
-                                                      code
-                                                : biff::unicodeString(code)));
+    globals +=
+        record(0x041E, u16(id) + (biff5_ ? std::string(1, static_cast<char>(code.size())) + code
+                                         : biff::unicodeString(code)));
   }
   const std::vector<unsigned> xfs = xfs_.empty() ? std::vector<unsigned>{0, 14} : xfs_;
   for (const unsigned id : xfs) {
@@ -278,10 +278,10 @@ std::string XlsBuilder::stream() const {
   std::vector<std::size_t> offsetAt;
   for (const Sheet& sheet : sheets_) {
     offsetAt.push_back(globals.size() + 4);
-    globals += record(0x0085, u32(0) + std::string{0, static_cast<char>(sheet.type)} +
-                                  (biff5_ ? std::string(1, static_cast<char>(sheet.name.size())) +
-                                                sheet.name
-                                          : biff::unicodeString(sheet.name, true)));
+    globals += record(
+        0x0085, u32(0) + std::string{0, static_cast<char>(sheet.type)} +
+                    (biff5_ ? std::string(1, static_cast<char>(sheet.name.size())) + sheet.name
+                            : biff::unicodeString(sheet.name, true)));
   }
   globals += sst_;
   globals += record(0x000A, "");
@@ -406,10 +406,9 @@ CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
   std::size_t fatCount = 1;
   std::size_t difatCount = 0;
   while (true) {
-    const std::size_t inDifat =
-        fatCount > static_cast<std::size_t>(headerFatEntries_)
-            ? fatCount - static_cast<std::size_t>(headerFatEntries_)
-            : 0;
+    const std::size_t inDifat = fatCount > static_cast<std::size_t>(headerFatEntries_)
+                                    ? fatCount - static_cast<std::size_t>(headerFatEntries_)
+                                    : 0;
     difatCount = (inDifat + 126) / 127;
     const std::size_t needed = (data + fatCount + difatCount + 127) / 128;
     if (needed <= fatCount) break;
@@ -449,7 +448,7 @@ CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
   header += u32(static_cast<std::uint32_t>(difatCount));
   for (std::size_t k = 0; k < 109; ++k) {
     header += u32(k < fatCount && k < static_cast<std::size_t>(headerFatEntries_) ? fatSectors[k]
-                                                                                 : kFree);
+                                                                                  : kFree);
   }
   layout.bytes = header + body;
   layout.fatOffset = (fatSectors.front() + 1) * kSector;

@@ -80,68 +80,87 @@ TEST(CompoundFile, BrokenTablesFailWith14NamingWhatIsWrong) {
   const CompoundFileBuilder::Layout sound = builder.build();
   const std::vector<std::uint32_t>& chain = sound.sectors.at("Workbook");
   const std::uint64_t fat = sound.fatOffset;
-  const CompoundFileBuilder::Layout difat = CompoundFileBuilder()
-                                                .stream("Workbook", pattern(100000, 4))
-                                                .headerFatEntries(0)
-                                                .build();
+  const CompoundFileBuilder::Layout difat =
+      CompoundFileBuilder().stream("Workbook", pattern(100000, 4)).headerFatEntries(0).build();
   const struct {
     const char* name;
     std::string bytes;
     std::string mention;
   } kCases[] = {
-      {"chain loops", [&] {
+      {"chain loops",
+       [&] {
          std::string b = sound.bytes;
          patch32(b, fat + 4 * chain[3], chain[1]);
          return b;
-       }(), "loops back to sector"},
-      {"chain leaves the file", [&] {
+       }(),
+       "loops back to sector"},
+      {"chain leaves the file",
+       [&] {
          std::string b = sound.bytes;
          patch32(b, fat + 4 * chain[2], 5000);
          return b;
-       }(), "names sector 5000, which the file does not have"},
-      {"chain ends early", [&] {
+       }(),
+       "names sector 5000, which the file does not have"},
+      {"chain ends early",
+       [&] {
          std::string b = sound.bytes;
          patch32(b, fat + 4 * chain[4], 0xFFFFFFFE);
          return b;
-       }(), "ends after 5 of its 10 sectors"},
-      {"stream larger than the file", [&] {
+       }(),
+       "ends after 5 of its 10 sectors"},
+      {"stream larger than the file",
+       [&] {
          std::string b = sound.bytes;
          patch32(b, sound.directoryOffset + 128 + 0x78, 0x7FFFFFFF);
          return b;
-       }(), "more than the file's"},
-      {"mini chain loops", [&] {
+       }(),
+       "more than the file's"},
+      {"mini chain loops",
+       [&] {
          std::string b = sound.bytes;
          patch32(b, sound.miniFatOffset + 4 * 2, 1);
          return b;
-       }(), "loops back to mini sector 1"},
-      {"directory names an entry it lacks", [&] {
+       }(),
+       "loops back to mini sector 1"},
+      {"directory names an entry it lacks",
+       [&] {
          std::string b = sound.bytes;
          patch32(b, sound.directoryOffset + 0x4C, 77);
          return b;
-       }(), "names entry 77"},
-      {"directory tree loops", [&] {
+       }(),
+       "names entry 77"},
+      {"directory tree loops",
+       [&] {
          std::string b = sound.bytes;
          patch32(b, sound.directoryOffset + 2 * 128 + 0x48, 1);
          return b;
-       }(), "reaches entry 1 twice"},
-      {"sector size", [&] {
+       }(),
+       "reaches entry 1 twice"},
+      {"sector size",
+       [&] {
          std::string b = sound.bytes;
          patch16(b, 0x1E, 10);
          return b;
-       }(), "sector size 2^10"},
-      {"more FAT sectors than the file", [&] {
+       }(),
+       "sector size 2^10"},
+      {"more FAT sectors than the file",
+       [&] {
          std::string b = sound.bytes;
          patch32(b, 0x2C, 1000);
          return b;
-       }(), "counts 1000 allocation table sectors"},
-      {"DIFAT loops", [&] {
+       }(),
+       "counts 1000 allocation table sectors"},
+      {"DIFAT loops",
+       [&] {
          // 150 FAT sectors take two DIFAT sectors; the first one's next is itself.
          std::string b = difat.bytes;
          patch32(b, 0x2C, 150);
          patch32(b, (difat.difatSectors[0] + 1) * 512 + 508, difat.difatSectors[0]);
          return b;
-       }(), "DIFAT chain loops"},
-      {"truncated", sound.bytes.substr(0, sound.bytes.size() - 700), "which the file does not have"},
+       }(),
+       "DIFAT chain loops"},
+      {"truncated", sound.bytes.substr(0, sound.bytes.size() - 700),
+       "which the file does not have"},
       {"no header", sound.bytes.substr(0, 300), "the header lies past the end of the file"},
   };
   for (const auto& c : kCases) {
@@ -150,8 +169,8 @@ TEST(CompoundFile, BrokenTablesFailWith14NamingWhatIsWrong) {
       readStream(c.bytes, "small");
     });
     EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name;
-    EXPECT_TRUE(contains(failure.description(), c.mention)) << c.name << ": "
-                                                            << failure.description();
+    EXPECT_TRUE(contains(failure.description(), c.mention))
+        << c.name << ": " << failure.description();
     EXPECT_TRUE(contains(failure.description(), "test.xls")) << c.name;
   }
 }
@@ -253,10 +272,9 @@ TEST(XlsWorkbook, ErrorValuesFailWith15AndShowAsErrors) {
 
 TEST(XlsWorkbook, AFormulaWhoseTextResultIsMissingFailsWith18) {
   // The STRING record that holds the text result is missing: the result is not stored.
-  AnalysisWorkbook workbook =
-      openSheet(biff::formulaSpecial(4, 5, 0) + biff::number(4, 6, 1) +
-                biff::formulaSpecial(5, 1, 0) + biff::record(0x04BC, std::string(10, '\0')) +
-                biff::stringResult("after the shared formula"));
+  AnalysisWorkbook workbook = openSheet(
+      biff::formulaSpecial(4, 5, 0) + biff::number(4, 6, 1) + biff::formulaSpecial(5, 1, 0) +
+      biff::record(0x04BC, std::string(10, '\0')) + biff::stringResult("after the shared formula"));
   const Failure failure = failureOf([&] { workbook.cell(4, 5); });
   EXPECT_EQ(failure.code(), FailureCode::kNoFormulaResult);
   EXPECT_TRUE(contains(failure.description(), "E4 of sheet \"analize\"")) << failure.description();
@@ -273,13 +291,13 @@ TEST(XlsWorkbook, DatesFollowTheFormatsAndTheDateSystem) {
   const unsigned elapsed = builder.xf(167);
   const unsigned time = builder.xf(20);
   const unsigned currency = builder.xf(7);
-  AnalysisWorkbook workbook = openXls(builder
-                                          .sheet("analize", biff::number(2, 1, 43950, localizedBuiltIn) +
-                                                                biff::number(2, 2, 43950, colour) +
-                                                                biff::number(2, 3, 1.25, elapsed) +
-                                                                biff::number(2, 4, 0.5, time) +
-                                                                biff::number(2, 5, 3, currency))
-                                          .file());
+  AnalysisWorkbook workbook =
+      openXls(builder
+                  .sheet("analize",
+                         biff::number(2, 1, 43950, localizedBuiltIn) +
+                             biff::number(2, 2, 43950, colour) + biff::number(2, 3, 1.25, elapsed) +
+                             biff::number(2, 4, 0.5, time) + biff::number(2, 5, 3, currency))
+                  .file());
   EXPECT_EQ(workbook.cell(2, 1), CellValue::date(43950, DateSystem::k1904));
   EXPECT_EQ(workbook.cell(2, 2), CellValue::number(43950));
   EXPECT_EQ(workbook.cell(2, 3), CellValue::date(1.25, DateSystem::k1904));
@@ -352,15 +370,19 @@ TEST(XlsWorkbook, TheSheetIsFoundWithoutRegardToCaseAmongOthers) {
 TEST(XlsWorkbook, Biff5TextsAreInTheWorkbooksCodePage) {
   // Windows-1250: 0x9A š, 0xE8 č, 0x8E Ž, 0xB5 µ; the sheet name itself is "Analize" with no
   // byte above 0x7F, the texts of LABEL and STRING records are bytes.
-  const std::string file = XlsBuilder()
-                               .biff5()
-                               .codePage(1250)
-                               .sheet5("Analize", biff::label5(12, 2, "Vodnjak I\x9A" "ka loka ") +
-                                                      biff::label5(12, 3, "\x8E" "ale\xE8") +
-                                                      biff::formulaSpecial(12, 4, 0) +
-                                                      biff::stringResult5("\xB5S/cm") +
-                                                      biff::number(12, 5, 7.45))
-                               .file();
+  const std::string file =
+      XlsBuilder()
+          .biff5()
+          .codePage(1250)
+          .sheet5("Analize", biff::label5(12, 2,
+                                          "Vodnjak I\x9A"
+                                          "ka loka ") +
+                                 biff::label5(12, 3,
+                                              "\x8E"
+                                              "ale\xE8") +
+                                 biff::formulaSpecial(12, 4, 0) + biff::stringResult5("\xB5S/cm") +
+                                 biff::number(12, 5, 7.45))
+          .file();
   AnalysisWorkbook workbook = openXls(file);
   EXPECT_EQ(workbook.cell(12, 2), CellValue::text("Vodnjak Iška loka "));
   EXPECT_EQ(workbook.cell(12, 3), CellValue::text("Žaleč"));
@@ -368,10 +390,15 @@ TEST(XlsWorkbook, Biff5TextsAreInTheWorkbooksCodePage) {
   EXPECT_EQ(workbook.cell(12, 5), CellValue::number(7.45));
 
   // A sheet name in the code page, and Windows-1252 without a CODEPAGE record.
-  AnalysisWorkbook named = AnalysisWorkbook::openNamedSheet(
-      memoryByteSource(XlsBuilder().biff5().codePage(1250).sheet5("\x8E" "ale\xE8", "").file(),
-                       "t.xls"),
-      "žaleč");
+  AnalysisWorkbook named = AnalysisWorkbook::openNamedSheet(memoryByteSource(XlsBuilder()
+                                                                                 .biff5()
+                                                                                 .codePage(1250)
+                                                                                 .sheet5("\x8E"
+                                                                                         "ale\xE8",
+                                                                                         "")
+                                                                                 .file(),
+                                                                             "t.xls"),
+                                                            "žaleč");
   EXPECT_EQ(named.sheetName(), "Žaleč");
   AnalysisWorkbook western =
       openXls(XlsBuilder().biff5().sheet5("analize", biff::label5(1, 1, "\xE9t\xE9")).file());
@@ -380,15 +407,17 @@ TEST(XlsWorkbook, Biff5TextsAreInTheWorkbooksCodePage) {
 
 TEST(XlsWorkbook, CodePagesNotReadFailClearly) {
   const Failure doubleByte = failureOf([] {
-    openXls(XlsBuilder().biff5().codePage(932).sheet5("analize", biff::label5(1, 1, "\x82\xA0")).file())
+    openXls(
+        XlsBuilder().biff5().codePage(932).sheet5("analize", biff::label5(1, 1, "\x82\xA0")).file())
         .cell(1, 1);
   });
   EXPECT_EQ(doubleByte.code(), FailureCode::kUnsupportedFormat);
   EXPECT_TRUE(contains(doubleByte.description(), "code page 932")) << doubleByte.description();
   // ASCII texts of such a workbook still read.
-  EXPECT_EQ(openXls(XlsBuilder().biff5().codePage(932).sheet5("analize", biff::label5(1, 1, "pH")).file())
-                .cell(1, 1),
-            CellValue::text("pH"));
+  EXPECT_EQ(
+      openXls(XlsBuilder().biff5().codePage(932).sheet5("analize", biff::label5(1, 1, "pH")).file())
+          .cell(1, 1),
+      CellValue::text("pH"));
   const Failure unknown =
       failureOf([] { openXls(XlsBuilder().biff5().codePage(4242).sheet5("analize", "").file()); });
   EXPECT_EQ(unknown.code(), FailureCode::kMalformedWorkbook);
@@ -396,10 +425,11 @@ TEST(XlsWorkbook, CodePagesNotReadFailClearly) {
 }
 
 TEST(XlsWorkbook, AnEncryptedWorkbookFailsWith11) {
-  const std::string file = XlsBuilder()
-                               .globalsRecord(biff::record(0x002F, biff::u16(1) + std::string(52, 'x')))
-                               .sheet("analize", "")
-                               .file();
+  const std::string file =
+      XlsBuilder()
+          .globalsRecord(biff::record(0x002F, biff::u16(1) + std::string(52, 'x')))
+          .sheet("analize", "")
+          .file();
   const Failure failure = failureOf([&] { openXls(file, "/data/zaklenjen.xls"); });
   EXPECT_EQ(failure.code(), FailureCode::kPasswordProtected);
   EXPECT_EQ(failure.description(),
@@ -411,9 +441,9 @@ TEST(XlsWorkbook, RowsAreReadInAnyOrderAndOutOfOrderRecordsAreFound) {
   // Some writers put cells down in the order a program wrote them: here row 3 before row 2, and
   // row 3 again after it. Every cell is found, and the rows ahead and behind read alike.
   // A cell written twice keeps its last value.
-  AnalysisWorkbook workbook = openSheet(biff::number(3, 1, 31) + biff::number(2, 2, 22) +
-                                        biff::number(3, 2, 32) + biff::number(7, 1, 70) +
-                                        biff::number(7, 1, 71) + biff::number(2, 1, 21));
+  AnalysisWorkbook workbook =
+      openSheet(biff::number(3, 1, 31) + biff::number(2, 2, 22) + biff::number(3, 2, 32) +
+                biff::number(7, 1, 70) + biff::number(7, 1, 71) + biff::number(2, 1, 21));
   EXPECT_EQ(workbook.cell(3, 1), CellValue::number(31));
   EXPECT_EQ(workbook.cell(3, 2), CellValue::number(32));
   EXPECT_EQ(workbook.cell(2, 1), CellValue::number(21));
@@ -512,8 +542,10 @@ TEST(XlsWorkbook, HostileRecordsFailWith14NamingTheRecord) {
       workbook.cell(2, 1);
       workbook.cell(1, 1);
     });
-    EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook) << c.name << ": " << failure.description();
-    EXPECT_TRUE(contains(failure.description(), c.mention)) << c.name << ": " << failure.description();
+    EXPECT_EQ(failure.code(), FailureCode::kMalformedWorkbook)
+        << c.name << ": " << failure.description();
+    EXPECT_TRUE(contains(failure.description(), c.mention))
+        << c.name << ": " << failure.description();
   }
 }
 

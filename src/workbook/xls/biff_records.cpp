@@ -17,42 +17,69 @@ constexpr std::size_t kHeaderSize = 4;
 
 std::string recordName(std::uint16_t type) {
   switch (type) {
-    case record::kFormula: return "FORMULA";
-    case record::kEof: return "EOF";
-    case record::kDateMode: return "DATEMODE";
-    case record::kFilePass: return "FILEPASS";
-    case record::kContinue: return "CONTINUE";
-    case record::kCodePage: return "CODEPAGE";
-    case record::kBoundSheet: return "BOUNDSHEET";
-    case record::kMulRk: return "MULRK";
-    case record::kMulBlank: return "MULBLANK";
-    case record::kRString: return "RSTRING";
-    case record::kXf: return "XF";
-    case record::kSst: return "SST";
-    case record::kLabelSst: return "LABELSST";
-    case record::kDimensions: return "DIMENSIONS";
-    case record::kBlank: return "BLANK";
-    case record::kNumber: return "NUMBER";
-    case record::kLabel: return "LABEL";
-    case record::kBoolErr: return "BOOLERR";
-    case record::kString: return "STRING";
-    case record::kRow: return "ROW";
-    case record::kArray: return "ARRAY";
-    case record::kTable: return "TABLE";
-    case record::kRk: return "RK";
-    case record::kFormat: return "FORMAT";
-    case record::kShrFmla: return "SHRFMLA";
-    case record::kBof: return "BOF";
-    case record::kOldFormat: return "FORMAT";
-    default: break;
+    case record::kFormula:
+      return "FORMULA";
+    case record::kEof:
+      return "EOF";
+    case record::kDateMode:
+      return "DATEMODE";
+    case record::kFilePass:
+      return "FILEPASS";
+    case record::kContinue:
+      return "CONTINUE";
+    case record::kCodePage:
+      return "CODEPAGE";
+    case record::kBoundSheet:
+      return "BOUNDSHEET";
+    case record::kMulRk:
+      return "MULRK";
+    case record::kMulBlank:
+      return "MULBLANK";
+    case record::kRString:
+      return "RSTRING";
+    case record::kXf:
+      return "XF";
+    case record::kSst:
+      return "SST";
+    case record::kLabelSst:
+      return "LABELSST";
+    case record::kDimensions:
+      return "DIMENSIONS";
+    case record::kBlank:
+      return "BLANK";
+    case record::kNumber:
+      return "NUMBER";
+    case record::kLabel:
+      return "LABEL";
+    case record::kBoolErr:
+      return "BOOLERR";
+    case record::kString:
+      return "STRING";
+    case record::kRow:
+      return "ROW";
+    case record::kArray:
+      return "ARRAY";
+    case record::kTable:
+      return "TABLE";
+    case record::kRk:
+      return "RK";
+    case record::kFormat:
+      return "FORMAT";
+    case record::kShrFmla:
+      return "SHRFMLA";
+    case record::kBof:
+      return "BOF";
+    case record::kOldFormat:
+      return "FORMAT";
+    default:
+      break;
   }
   char name[8];
   std::snprintf(name, sizeof name, "0x%04X", static_cast<unsigned>(type));
   return name;
 }
 
-RecordReader::RecordReader(const CompoundStream& stream, std::string fileName,
-                           std::uint64_t offset)
+RecordReader::RecordReader(const CompoundStream& stream, std::string fileName, std::uint64_t offset)
     : stream_(&stream), fileName_(std::move(fileName)), position_(offset) {}
 
 void RecordReader::seek(std::uint64_t offset) { position_ = offset; }
@@ -82,8 +109,8 @@ std::size_t RecordReader::fill(std::size_t count) {
 
 void RecordReader::failLongRecord(std::uint16_t type, std::size_t length) const {
   failDamaged("The " + recordName(type) + " record at offset " + std::to_string(position_) +
-              " of stream " + streamName() + " in " + fileName_ + " is " +
-              std::to_string(length) + " bytes long, longer than what is left of the stream");
+              " of stream " + streamName() + " in " + fileName_ + " is " + std::to_string(length) +
+              " bytes long, longer than what is left of the stream");
 }
 
 bool RecordReader::peekType(std::uint16_t& type) {
@@ -91,7 +118,7 @@ bool RecordReader::peekType(std::uint16_t& type) {
   if (have == 0) return false;
   if (have < kHeaderSize) {
     failDamaged("The stream " + streamName() + " of " + fileName_ +
-                      " ends inside a record header at offset " + std::to_string(position_));
+                " ends inside a record header at offset " + std::to_string(position_));
   }
   const unsigned char* p = buffer_.data() + (position_ - bufferStart_);
   type = static_cast<std::uint16_t>(p[0] | (p[1] << 8));

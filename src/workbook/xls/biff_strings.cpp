@@ -23,8 +23,8 @@ ContinuedReader::ContinuedReader(BiffRecord first, RecordReader& reader, bool co
       firstOffset_(piece_.offset) {}
 
 void ContinuedReader::fail(const std::string& what) const {
-  std::string place = "The " + recordName(firstType_) + " record at offset " +
-                      std::to_string(firstOffset_);
+  std::string place =
+      "The " + recordName(firstType_) + " record at offset " + std::to_string(firstOffset_);
   if (piece_.offset != firstOffset_) {
     place += " (its CONTINUE record at offset " + std::to_string(piece_.offset) + ")";
   }
@@ -75,8 +75,8 @@ void ContinuedReader::skip(std::uint64_t count) {
   // Run and phonetic data may run on into the next CONTINUE without a flags byte.
   while (count > 0) {
     if (at_ == piece_.data.size() && !nextPiece()) fail("ends before its fields do");
-    const auto step = static_cast<std::size_t>(
-        std::min<std::uint64_t>(count, piece_.data.size() - at_));
+    const auto step =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, piece_.data.size() - at_));
     at_ += step;
     count -= step;
   }

@@ -28,9 +28,7 @@ class CodePage {
   // Appends the UTF-8 form of `size` bytes of text in this page.
   void appendUtf8(std::string& out, const unsigned char* bytes, std::size_t size) const;
   // The character that `byte` stands for.
-  char32_t character(unsigned char byte) const {
-    return byte < 0x80 ? byte : high_[byte - 0x80];
-  }
+  char32_t character(unsigned char byte) const { return byte < 0x80 ? byte : high_[byte - 0x80]; }
 
   struct Table {
     std::uint16_t number;

@@ -60,8 +60,7 @@ bool isCompoundFileSignature(std::string_view start) {
          std::memcmp(start.data(), kCompoundFileSignature, sizeof kCompoundFileSignature) == 0;
 }
 
-std::size_t CompoundStream::read(std::uint64_t offset, unsigned char* out,
-                                 std::size_t size) const {
+std::size_t CompoundStream::read(std::uint64_t offset, unsigned char* out, std::size_t size) const {
   if (offset >= size_) return 0;
   const std::size_t wanted =
       static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
@@ -84,7 +83,7 @@ std::size_t CompoundStream::read(std::uint64_t offset, unsigned char* out,
     if (error) unreadable(source_->path().string());
     if (got != take) {
       failDamaged("The stream " + name_ + " of " + source_->path().string() +
-                        " runs past the end of the file");
+                  " runs past the end of the file");
     }
     done += take;
   }
@@ -97,10 +96,10 @@ void CompoundFile::damaged(const std::string& what) const {
 
 void CompoundFile::readAt(std::uint64_t offset, unsigned char* out, std::size_t size,
                           const std::string& what) const {
-  if (offset > fileSize_ || size > fileSize_ - offset) damaged(what + " lies past the end of the file");
+  if (offset > fileSize_ || size > fileSize_ - offset)
+    damaged(what + " lies past the end of the file");
   std::error_code error;
-  const std::size_t got =
-      readFully(*source_, offset, reinterpret_cast<char*>(out), size, error);
+  const std::size_t got = readFully(*source_, offset, reinterpret_cast<char*>(out), size, error);
   if (error) unreadable(fileName_);
   if (got != size) damaged(what + " lies past the end of the file");
 }
@@ -117,8 +116,9 @@ std::vector<std::uint32_t> CompoundFile::chain(std::uint32_t start,
   std::uint32_t sector = start;
   while (!limit || sectors.size() < *limit) {
     if (sector == kEndOfChain) {
-      if (limit) damaged(what + " ends after " + std::to_string(sectors.size()) + " of its " +
-                         std::to_string(*limit) + " sectors");
+      if (limit)
+        damaged(what + " ends after " + std::to_string(sectors.size()) + " of its " +
+                std::to_string(*limit) + " sectors");
       break;
     }
     if (sector > kMaxRegularSector || sector >= sectorCount_) {
@@ -182,10 +182,10 @@ CompoundFile CompoundFile::open(ByteSource& source) {
   }
   file.sectorSize_ = 1u << shift;
   file.miniCutoff_ = le32(header + 0x38);
-  file.sectorCount_ = file.fileSize_ <= file.sectorSize_
-                          ? 0
-                          : (file.fileSize_ - file.sectorSize_ + file.sectorSize_ - 1) /
-                                file.sectorSize_;
+  file.sectorCount_ =
+      file.fileSize_ <= file.sectorSize_
+          ? 0
+          : (file.fileSize_ - file.sectorSize_ + file.sectorSize_ - 1) / file.sectorSize_;
 
   // The FAT's sectors: the first 109 listed in the header, the rest in the DIFAT chain, whose
   // sectors each list sectorSize/4 - 1 and end with the next DIFAT sector.
@@ -300,7 +300,8 @@ CompoundFile CompoundFile::open(ByteSource& source) {
       file.damaged("the directory names entry " + std::to_string(id) + " of its " +
                    std::to_string(entryCount));
     }
-    if (seen[id]) file.damaged("the directory's tree reaches entry " + std::to_string(id) + " twice");
+    if (seen[id])
+      file.damaged("the directory's tree reaches entry " + std::to_string(id) + " twice");
     seen[id] = true;
     readEntry(id, entry);
     const std::uint32_t left = le32(entry + 0x44);

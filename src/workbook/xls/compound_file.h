@@ -19,7 +19,6 @@
 
 namespace quenbrax::xls {
 
-
 // The first eight bytes of every compound file.
 inline constexpr unsigned char kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0,
                                                             0xA1, 0xB1, 0x1A, 0xE1};
@@ -46,7 +45,7 @@ class CompoundStream {
   ByteSource* source_ = nullptr;
   std::string name_;
   std::uint64_t size_ = 0;
-  std::uint32_t blockSize_ = 512;          // a sector, or a 64-byte mini sector
+  std::uint32_t blockSize_ = 512;           // a sector, or a 64-byte mini sector
   std::vector<std::uint64_t> blockStarts_;  // file offset of each block, in stream order
 };
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "workbook/xls/biff_strings.h"
 #include "workbook/reader_failures.h"
+#include "workbook/xls/biff_strings.h"
 
 namespace quenbrax::xls {
 
@@ -35,8 +35,8 @@ SharedStringTable::~SharedStringTable() = default;
 std::string_view SharedStringTable::find(std::uint32_t index, const std::string& place) {
   if (!state_ || index >= state_->claimed) {
     failDamaged(place + " names shared string " + std::to_string(index) +
-                      ", but the shared strings table holds " +
-                      std::to_string(state_ ? state_->claimed : 0));
+                ", but the shared strings table holds " +
+                std::to_string(state_ ? state_->claimed : 0));
   }
   State& state = *state_;
   if (!state.strings) {
@@ -49,9 +49,8 @@ std::string_view SharedStringTable::find(std::uint32_t index, const std::string&
     if (state.exhausted || state.strings->atEnd()) {
       state.exhausted = true;
       failDamaged(place + " names shared string " + std::to_string(index) +
-                        ", but the shared strings table, which claims " +
-                        std::to_string(state.claimed) + " strings, holds only " +
-                        std::to_string(state.ends.size()));
+                  ", but the shared strings table, which claims " + std::to_string(state.claimed) +
+                  " strings, holds only " + std::to_string(state.ends.size()));
     }
     state.text += state.strings->unicodeString(false, true);
     state.ends.push_back(state.text.size());

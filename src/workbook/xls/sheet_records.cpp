@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "workbook/xls/biff_strings.h"
 #include "workbook/cell_reference.h"
 #include "workbook/cell_text.h"
 #include "workbook/reader_failures.h"
+#include "workbook/xls/biff_strings.h"
 
 namespace quenbrax::xls {
 
@@ -47,15 +47,24 @@ double rkValue(std::uint32_t rk) {
 // The text an error code stands for, or null for a code no error has.
 const char* errorText(std::uint8_t code) {
   switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    case 0x2B: return "#GETTING_DATA";
-    default: return nullptr;
+    case 0x00:
+      return "#NULL!";
+    case 0x07:
+      return "#DIV/0!";
+    case 0x0F:
+      return "#VALUE!";
+    case 0x17:
+      return "#REF!";
+    case 0x1D:
+      return "#NAME?";
+    case 0x24:
+      return "#NUM!";
+    case 0x2A:
+      return "#N/A";
+    case 0x2B:
+      return "#GETTING_DATA";
+    default:
+      return nullptr;
   }
 }
 
@@ -79,10 +88,9 @@ void SheetRecords::rewind() {
 
 std::string SheetRecords::place(const BiffRecord& record, const RecordReader& reader,
                                 std::uint32_t row, std::uint32_t column) const {
-  return cellName(static_cast<int>(row) + 1, static_cast<int>(column) + 1, sheetName_,
-                  fileName_) +
-         " (the " + recordName(record.type) + " record at offset " +
-         std::to_string(record.offset) + " of stream " + reader.streamName() + ")";
+  return cellName(static_cast<int>(row) + 1, static_cast<int>(column) + 1, sheetName_, fileName_) +
+         " (the " + recordName(record.type) + " record at offset " + std::to_string(record.offset) +
+         " of stream " + reader.streamName() + ")";
 }
 
 void SheetRecords::index() {
@@ -93,8 +101,8 @@ void SheetRecords::index() {
   const std::string sheet = "Sheet \"" + sheetName_ + "\" of " + fileName_;
   std::uint16_t first = 0;
   if (!reader.peekType(first) || first != record::kBof || !reader.next(record)) {
-    failDamaged(sheet + " is said to begin at offset " + std::to_string(offset_) +
-                      " of stream " + stream_.name() + ", where no BOF record lies");
+    failDamaged(sheet + " is said to begin at offset " + std::to_string(offset_) + " of stream " +
+                stream_.name() + ", where no BOF record lies");
   }
   {
     RecordCursor cursor(record, reader);
@@ -226,8 +234,9 @@ CellValue SheetRecords::numberValue(double value, std::uint16_t xf, const BiffRe
   }
   const std::vector<bool>& dates = globals_.dateFormats;
   if (!dates.empty() && xf >= dates.size()) {
-    RecordCursor(record, reader).fail("names cell format (XF) " + std::to_string(xf) +
-                                      ", but the workbook has " + std::to_string(dates.size()));
+    RecordCursor(record, reader)
+        .fail("names cell format (XF) " + std::to_string(xf) + ", but the workbook has " +
+              std::to_string(dates.size()));
   }
   if (xf < dates.size() && dates[xf]) return CellValue::date(value, globals_.dateSystem);
   return CellValue::number(value);
@@ -283,8 +292,8 @@ bool SheetRecords::addCells(const BiffRecord& record, RecordReader& reader, std:
                     " bytes long, which no run of RK numbers is");
       }
       const std::size_t count = (record.data.size() - 6) / 6;
-      const std::uint32_t last = record.data[record.data.size() - 2] |
-                                 (record.data[record.data.size() - 1] << 8);
+      const std::uint32_t last =
+          record.data[record.data.size() - 2] | (record.data[record.data.size() - 1] << 8);
       if (last < column || last - column + 1 != count) {
         cursor.fail("holds " + std::to_string(count) + " numbers for the columns " +
                     std::to_string(column + 1) + " to " + std::to_string(last + 1));
@@ -328,7 +337,8 @@ bool SheetRecords::addCells(const BiffRecord& record, RecordReader& reader, std:
         put(at, CellValue::boolean(value == 1));
       } else {
         const char* error = errorText(value);
-        if (error == nullptr) cursor.fail("holds the error code " + std::to_string(value) + ", which names no error");
+        if (error == nullptr)
+          cursor.fail("holds the error code " + std::to_string(value) + ", which names no error");
         put(at, CellValue::error(error));
       }
       return true;
@@ -350,8 +360,8 @@ bool SheetRecords::addCells(const BiffRecord& record, RecordReader& reader, std:
           // formula records, if any.
           std::uint16_t type = 0;
           bool more = reader.peekType(type);
-          while (more && (type == record::kShrFmla || type == record::kArray ||
-                          type == record::kTable)) {
+          while (more &&
+                 (type == record::kShrFmla || type == record::kArray || type == record::kTable)) {
             BiffRecord skipped;
             reader.next(skipped);
             more = reader.peekType(type);

@@ -73,9 +73,9 @@ class SheetRecords {
   std::uint64_t end_ = 0;   // offset of the sheet's EOF record
   static constexpr std::uint64_t kNoRecord = ~std::uint64_t{0};
   std::vector<std::uint64_t> rowStarts_;  // by 0-based row: its first cell record, or kNoRecord
-  RecordReader reader_;  // reads the rows; its buffer serves the next row too
+  RecordReader reader_;                   // reads the rows; its buffer serves the next row too
   BiffRecord record_;
-  int heldRow_ = 0;                       // the 1-based row cells_ holds, 0 for none
+  int heldRow_ = 0;  // the 1-based row cells_ holds, 0 for none
   std::vector<SheetCell> cells_;
 };
 

@@ -3,9 +3,9 @@
 #include <map>
 
 #include "failure.h"
-#include "workbook/xls/biff_strings.h"
 #include "workbook/number_format.h"
 #include "workbook/reader_failures.h"
+#include "workbook/xls/biff_strings.h"
 
 namespace quenbrax::xls {
 
@@ -92,8 +92,7 @@ WorkbookGlobals readGlobals(const CompoundStream& stream, const std::string& fil
         ended = true;
         break;
       case record::kDateMode:
-        globals.dateSystem =
-            cursor.u16() == 1 ? DateSystem::k1904 : DateSystem::k1900;
+        globals.dateSystem = cursor.u16() == 1 ? DateSystem::k1904 : DateSystem::k1900;
         break;
       case record::kCodePage: {
         const std::uint16_t number = cursor.u16();
@@ -155,7 +154,7 @@ WorkbookGlobals readGlobals(const CompoundStream& stream, const std::string& fil
   }
   if (!ended) {
     failDamaged("The stream " + stream.name() + " of " + fileName +
-                      " ends before the workbook globals' EOF record");
+                " ends before the workbook globals' EOF record");
   }
 
   if (!biff8) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "workbook/date_system.h"
 #include "workbook/xls/biff_records.h"
 #include "workbook/xls/code_page.h"
-#include "workbook/date_system.h"
 
 namespace quenbrax::xls {
 

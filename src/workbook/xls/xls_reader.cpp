@@ -17,10 +17,14 @@ namespace {
 
 std::string sheetKind(std::uint8_t type) {
   switch (type) {
-    case 1: return "macro sheet";
-    case 2: return "chart";
-    case 6: return "Visual Basic module";
-    default: return "sheet of type " + std::to_string(type);
+    case 1:
+      return "macro sheet";
+    case 2:
+      return "chart";
+    case 6:
+      return "Visual Basic module";
+    default:
+      return "sheet of type " + std::to_string(type);
   }
 }
 
@@ -71,8 +75,9 @@ class XlsReader : public FormatReader {
     if (!entry) entry = file_.find("Book");
     if (!entry) {
       throw Failure(FailureCode::kNotAWorkbook,
-                    fileName_ + " is an OLE compound file without a workbook; choose a workbook "
-                                "saved by a spreadsheet program");
+                    fileName_ +
+                        " is an OLE compound file without a workbook; choose a workbook "
+                        "saved by a spreadsheet program");
     }
     if (entry->type != CompoundFile::EntryType::kStream) {
       failDamaged("The compound file " + fileName_ + " holds " + entry->name +
