@@ -106,14 +106,18 @@ std::optional<std::int64_t> parseCount(std::string_view text) {
   return value;
 }
 
-// The serial offset of the table:null-date `text` in the 1900 system: the days from 1899-12-30,
-// the epoch a spreadsheet's float dates count from by default. Nothing when the text is no date.
+// The days from 1899-12-30 to the table:null-date `text`: a float date is that many days plus
+// its value after 1899-12-30. Nothing when the text is no date.
 std::optional<double> nullDateOffset(std::string_view text) {
   const std::optional<double> serial = isoDateToSerial(trimXmlSpace(text), DateSystem::k1900);
   if (!serial) return std::nullopt;
-  // Before 1900-03-01 the serials count the fictitious 1900-02-29 not yet.
+  // Before 1900-03-01 the serials do not count the fictitious 1900-02-29 yet.
   return std::floor(*serial) + (*serial < 61 ? 1 : 0);
 }
+
+// The 1900 system's serial of the day `days` after 1899-12-30 (and its time): the same number
+// from 1900-03-01 on, one less before, where the serials count from 1899-12-31.
+double serialOfDays(double days) { return days < 61 ? days - 1 : days; }
 
 // A row of cells kept for reading: rows first..last all hold them.
 struct HeldRow {
@@ -726,7 +730,9 @@ class OdsReader final : public FormatReader {
                         "holds office:value \"" + cell.value + "\", which is no number");
         }
         if (cell.style == StyleKind::kDate) {
-          return CellValue::date(*value + scan_.dateOffset(), system);
+          return CellValue::date(
+              system == DateSystem::k1904 ? *value : serialOfDays(*value + scan_.dateOffset()),
+              system);
         }
         // A boolean as a number: shown through a boolean style, or a formula's logical result
         // that the automatic format shows as TRUE or FALSE.
