@@ -50,11 +50,14 @@ std::filesystem::path insertionPathOf(const std::filesystem::path& output) {
 
 void insertLineAfterFirst(FileSystem& fs, const std::filesystem::path& output,
                           std::string_view line) {
-  const std::unique_ptr<ByteSource> source = fs.openOutputBytes(output);
+  std::unique_ptr<ByteSource> source = fs.openOutputBytes(output);
   const std::filesystem::path next = insertionPathOf(output);
   std::unique_ptr<WritableFile> target = fs.createNew(next);
   try {
     copyWithInsertion(*source, *target, std::string(line) + "\r\n", output);
+    // Both files are closed before the new one takes the output's place: Windows refuses to
+    // replace a file that is still open.
+    source.reset();
     target->close();
     target.reset();
     fs.replace(next, output);
