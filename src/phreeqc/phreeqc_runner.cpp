@@ -98,8 +98,11 @@ std::filesystem::path findPhreeqc(const PhreeqcSettings& settings) {
   }
   const std::string name =
       settings.program.empty() ? std::string(kProgramName) : pathText(settings.program);
-  const std::filesystem::path fileName =
-      settings.program.empty() ? programFileName(kProgramName) : settings.program;
+  // A name without an extension gets the platform's own (".exe" on Windows).
+  const std::filesystem::path fileName = settings.program.empty() ? programFileName(kProgramName)
+                                         : settings.program.has_extension()
+                                             ? settings.program
+                                             : programFileName(settings.program);
   for (const std::filesystem::path& folder : programSearchFolders()) {
     const std::filesystem::path candidate = folder / fileName;
     if (isRunnableFile(candidate)) return absoluteOf(candidate);

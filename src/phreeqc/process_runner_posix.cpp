@@ -248,7 +248,7 @@ std::vector<std::filesystem::path> programSearchFolders() {
   return folders;
 }
 
-std::filesystem::path programFileName(const std::string& name) { return name; }
+std::filesystem::path programFileName(const std::filesystem::path& name) { return name; }
 
 bool isRunnableFile(const std::filesystem::path& path) {
   struct stat status;

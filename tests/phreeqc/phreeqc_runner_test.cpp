@@ -15,6 +15,7 @@
 
 #include "failure_of.h"
 #include "files/file_system.h"
+#include "files/path_text.h"
 #include "phreeqc/process_runner.h"
 #include "phreeqc/windows_command_line.h"
 #include "xlsx_fixture.h"
@@ -76,7 +77,7 @@ class PhreeqcRunnerTest : public ::testing::Test {
     return path;
   }
   static std::string copyOf(const std::string& run, const std::string& name) {
-    return "copy " + (kRuns / run / (name + ".out")).string() + "\n";
+    return "copy " + pathText(kRuns / run / (name + ".out")) + "\n";
   }
 
   std::optional<PhreeqcRun> run(const std::filesystem::path& path,
@@ -111,9 +112,9 @@ TEST_F(PhreeqcRunnerTest, RunsWithAbsolutePathsInTheDatabaseFolderAndAnEmptyStan
 #endif
   ASSERT_TRUE(result);
   EXPECT_EQ(linesOf(readFile(std::filesystem::path(path).concat(".seen"))),
-            (std::vector<std::string>{path.string(), (samples() / "ID_V-7-row_12.out").string(),
-                                      (databases() / "minteq.v4.dat").string(),
-                                      databases().string(), "stdin 0"}));
+            (std::vector<std::string>{pathText(path), pathText(samples() / "ID_V-7-row_12.out"),
+                                      pathText(databases() / "minteq.v4.dat"),
+                                      pathText(databases()), "stdin 0"}));
   EXPECT_EQ(result->databaseFolder, databases());
   EXPECT_EQ(result->exitCode, 0);
   EXPECT_FALSE(result->failure());
@@ -164,8 +165,8 @@ TEST_F(PhreeqcRunnerTest, MissingDatabaseFailsBeforePhreeqcStarts) {
   std::filesystem::remove(databases() / "minteq.v4.dat");
   Failure failure = testing::failureOf([&] { run(path); });
   EXPECT_EQ(failure.code(), FailureCode::kPhreeqcDatabaseMissing);
-  EXPECT_NE(failure.description().find("The database minteq.v4.dat named by " + path.string() +
-                                       " is not in the database folder " + databases().string()),
+  EXPECT_NE(failure.description().find("The database minteq.v4.dat named by " + pathText(path) +
+                                       " is not in the database folder " + pathText(databases())),
             std::string::npos)
       << failure.description();
 
@@ -184,7 +185,7 @@ TEST_F(PhreeqcRunnerTest, SetDatabaseFolderIsTheWorkingFolder) {
   const std::filesystem::path path =
       input("single", "ID_V-7-row_12", "seen\n" + copyOf("single", "ID_V-7-row_12"));
   ASSERT_TRUE(run(path));
-  EXPECT_EQ(linesOf(readFile(std::filesystem::path(path).concat(".seen")))[3], other.string());
+  EXPECT_EQ(linesOf(readFile(std::filesystem::path(path).concat(".seen")))[3], pathText(other));
 }
 
 #if !defined(_WIN32)
