@@ -240,10 +240,20 @@ TEST_F(PhreeqcRunnerTest, ScreenOutputIsKeptBounded) {
   EXPECT_EQ(result->screen.size(), 64u * 1024u);
   EXPECT_TRUE(result->screenCut);
 
-  // One that prints without end, as PHREEQC does without its database, ends at its limit.
+  // One that prints without end, as PHREEQC does without its database, ends at its limit, and
+  // the failure quotes what it printed, once.
+  path = input("list", "rows_2-24", "flood\n");
+  settings_.timeLimit = std::chrono::milliseconds(300);
+  const Failure failure = testing::failureOf([&] { run(path); });
+  EXPECT_EQ(failure.code(), FailureCode::kPhreeqcTimedOut);
+  EXPECT_NE(failure.description().find(
+                "and was ended. It printed: ERROR: Cannot open file, minteq.v4.dat. Allow"),
+            std::string::npos)
+      << failure.description();
+
+  // The runner itself keeps the first 64 KiB of it.
   ProcessRequest request;
   request.program = program_;
-  path = input("list", "rows_2-24", "flood\n");
   request.arguments = {path, samples() / "rows_2-24.out", databases() / "minteq.v4.dat"};
   request.workingFolder = databases();
   request.timeLimit = std::chrono::milliseconds(500);
