@@ -36,7 +36,7 @@ bool isFile(const std::filesystem::path& path) {
 std::filesystem::path absoluteOf(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.lexically_normal();
+  return error ? path : full;
 }
 
 // The whole file, or nothing when it cannot be read.
