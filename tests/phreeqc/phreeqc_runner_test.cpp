@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "failure_of.h"
@@ -223,6 +225,26 @@ TEST_F(PhreeqcRunnerTest, ProgramPastItsTimeLimitIsEnded) {
   EXPECT_EQ(errno, ESRCH);
 #endif
 }
+
+#if !defined(_WIN32)
+TEST_F(PhreeqcRunnerTest, WhatItStartedAndLeftHoldingItsOutputIsEnded) {
+  const std::filesystem::path path =
+      input("single", "ID_V-7-row_12", "linger\n" + copyOf("single", "ID_V-7-row_12"));
+  ASSERT_TRUE(run(path));
+  const int pid = std::stoi(readFile(std::filesystem::path(path).concat(".pid")));
+  // Ended, though perhaps not yet reaped by the process that adopted it.
+  for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (status >> pidText >> name >> state && state == "Z") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  const bool gone = !(status >> pidText >> name >> state) || state == "Z";
+  EXPECT_TRUE(gone) << "process " << pid << " is still " << state;
+}
+#endif
 
 TEST_F(PhreeqcRunnerTest, StopAskedWhileItRunsEndsIt) {
   const std::filesystem::path path = input("single", "ID_V-7-row_12", "sleep 30\n");

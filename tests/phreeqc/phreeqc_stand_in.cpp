@@ -7,6 +7,8 @@
 //   print N     print N bytes on standard error
 //   flood       print on standard error without end
 //   sleep S     sleep S seconds
+//   linger      (POSIX) start a process of its own that sleeps 30 s holding its standard output
+//               and error, and write that process's id to INPUT.pid
 //   exit N      exit with status N
 // and exits 0 after the last command.
 #include <chrono>
@@ -78,6 +80,15 @@ int standIn(const std::vector<std::filesystem::path>& arguments) {
       int secondsToSleep = 0;
       words >> secondsToSleep;
       std::this_thread::sleep_for(std::chrono::seconds(secondsToSleep));
+#if !defined(_WIN32)
+    } else if (command == "linger") {
+      const pid_t lingering = fork();
+      if (lingering == 0) {
+        sleep(30);
+        _exit(0);
+      }
+      std::ofstream(withSuffix(input, ".pid")) << lingering << "\n";
+#endif
     } else if (command == "exit") {
       int status = 0;
       words >> status;
