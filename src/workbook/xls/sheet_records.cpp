@@ -238,6 +238,7 @@ CellValue SheetRecords::numberValue(double value, std::uint16_t xf, const BiffRe
         .fail("names cell format (XF) " + std::to_string(xf) + ", but the workbook has " +
               std::to_string(dates.size()));
   }
+  if (xf < dates.size() && globals_.booleanFormats[xf]) return CellValue::boolean(value != 0);
   if (xf < dates.size() && dates[xf]) return CellValue::date(value, globals_.dateSystem);
   return CellValue::number(value);
 }
