@@ -330,12 +330,12 @@ TEST(XlsWorkbook, NumbersUnderABooleanFormatAreTheBooleansTheyShow) {
   builder.format(165, "\"TRUE\";\"TRUE\";\"FALSE\"");
   builder.xf(0);
   const unsigned shownAsBoolean = builder.xf(165);
-  AnalysisWorkbook workbook = openXls(
-      builder
-          .sheet("analize", biff::formulaNumber(2, 1, 1, shownAsBoolean) +
-                                biff::number(2, 2, 0, shownAsBoolean) +
-                                biff::rk(2, 3, biff::rkInteger(-1), shownAsBoolean))
-          .file());
+  AnalysisWorkbook workbook =
+      openXls(builder
+                  .sheet("analize", biff::formulaNumber(2, 1, 1, shownAsBoolean) +
+                                        biff::number(2, 2, 0, shownAsBoolean) +
+                                        biff::rk(2, 3, biff::rkInteger(-1), shownAsBoolean))
+                  .file());
   EXPECT_EQ(workbook.cell(2, 1), CellValue::boolean(true));
   EXPECT_EQ(workbook.cell(2, 2), CellValue::boolean(false));
   EXPECT_EQ(workbook.cell(2, 3), CellValue::boolean(true));
@@ -617,12 +617,12 @@ TEST(XlsWorkbook, AWorkbookSavedByLibreOfficeReadsAsItShows) {
   } kCases[] = {
       {1, CellValue::text("V-7")},
       {2, CellValue::number(7.45)},
-      {3, CellValue::number(6)},        // =2*3
-      {5, CellValue::boolean(true)},    // =A1="V-7": 1 under the format "TRUE";"TRUE";"FALSE"
-      {7, CellValue::boolean(false)},   // the constant FALSE
-      {8, CellValue::date(45416, DateSystem::k1900)},     // 4.5.2024
-      {9, CellValue::date(0.4375, DateSystem::k1900)},    // 10:30
-      {10, CellValue::text("")},        // =""
+      {3, CellValue::number(6)},       // =2*3
+      {5, CellValue::boolean(true)},   // =A1="V-7": 1 under the format "TRUE";"TRUE";"FALSE"
+      {7, CellValue::boolean(false)},  // the constant FALSE
+      {8, CellValue::date(45416, DateSystem::k1900)},   // 4.5.2024
+      {9, CellValue::date(0.4375, DateSystem::k1900)},  // 10:30
+      {10, CellValue::text("")},                        // =""
       {12, CellValue::text("Vodnjak Iška loka ")},
       {14, CellValue::number(-0.012)},
       {15, CellValue::number(1e-20)},
