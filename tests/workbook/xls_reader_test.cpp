@@ -478,12 +478,14 @@ TEST(XlsWorkbook, RowsAreReadInAnyOrderAndOutOfOrderRecordsAreFound) {
   // A cell written twice keeps its last value.
   AnalysisWorkbook workbook =
       openSheet(biff::number(3, 1, 31) + biff::number(2, 2, 22) + biff::number(3, 2, 32) +
-                biff::number(7, 1, 70) + biff::number(7, 1, 71) + biff::number(2, 1, 21));
+                biff::number(7, 1, 70) + biff::number(7, 1, 71) + biff::number(2, 1, 21) +
+                biff::formulaSpecial(2, 3, 0) + biff::stringResult("x"));
   EXPECT_EQ(workbook.cell(3, 1), CellValue::number(31));
   EXPECT_EQ(workbook.cell(3, 2), CellValue::number(32));
   EXPECT_EQ(workbook.cell(2, 1), CellValue::number(21));
   EXPECT_EQ(workbook.cell(2, 2), CellValue::number(22));
   EXPECT_EQ(workbook.cell(7, 1), CellValue::number(71));
+  EXPECT_EQ(workbook.cell(2, 3), CellValue::text("x"));
   EXPECT_EQ(workbook.nextRowWithCells(4), 7);
   EXPECT_EQ(workbook.nextRowWithCells(8), 0);
 }
