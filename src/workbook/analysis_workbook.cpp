@@ -9,6 +9,7 @@
 #include "workbook/cell_reference.h"
 #include "workbook/format_reader.h"
 #include "workbook/format_sniffer.h"
+#include "workbook/ods/ods_reader.h"
 #include "workbook/package/zip_package.h"
 #include "workbook/reader_failures.h"
 #include "workbook/xls/xls_reader.h"
@@ -25,10 +26,7 @@ std::unique_ptr<FormatReader> openReader(std::unique_ptr<ByteSource> source,
   if (sniffed == WorkbookFormat::kXls) return xls::openSheet(std::move(source), sheetName);
   ZipPackage package = ZipPackage::open(std::move(source));
   if (packageFormat(package) == WorkbookFormat::kOds) {
-    throw Failure(FailureCode::kUnsupportedFormat,
-                  package.fileName() +
-                      " is an OpenDocument file, which is not read; save it as .xlsx and try "
-                      "again");
+    return ods::openSheet(std::move(package), sheetName);
   }
   return xlsx::openSheet(std::move(package), sheetName);
 }
