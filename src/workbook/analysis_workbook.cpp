@@ -112,6 +112,18 @@ struct AnalysisWorkbook::Impl {
     return CellValue::text(std::move(text));
   }
 
+  // A formula cell whose result the file does not store: no <v> at all, or an empty one where
+  // only a text formula (t="str") can have the empty text as its result. A program that saves
+  // formulas without calculating them (openpyxl, for one) writes <v></v> for every formula.
+  static bool lacksResult(const RawCell& cell) {
+    if (!cell.hasFormula) return false;
+    if (!cell.hasValue) return true;
+    if (cell.type == RawCell::Type::kFormulaString || cell.type == RawCell::Type::kInlineString) {
+      return false;
+    }
+    return trimXmlSpace(cell.text).empty();
+  }
+
   // Puts the sheet reader and the shared strings back where open() left them, so that the next
   // read goes exactly as it would had nothing been read before, failure positions included.
   void startReadsAfresh() {
@@ -178,7 +190,7 @@ struct AnalysisWorkbook::Impl {
     }
     const RawCell& cell = cells[index];
     if (isConverted[index] == 0) {
-      if (forShowing && cell.hasFormula && !cell.hasValue) {
+      if (forShowing && lacksResult(cell)) {
         // Empty only for showing; a read for the writer fails on it.
         shownAside = convert(row, column, cell, forShowing);
         return shownAside;
@@ -211,11 +223,12 @@ struct AnalysisWorkbook::Impl {
       }
       dateStyle = styles.isDate(style);
     }
-    if (!cell.hasValue) {
+    if (lacksResult(cell)) {
       // Written by a program that never calculates: the cell's value is unknown, not empty.
-      if (cell.hasFormula && !forShowing) formulaWithoutResult(row, column);
+      if (!forShowing) formulaWithoutResult(row, column);
       return CellValue::empty();
     }
+    if (!cell.hasValue) return CellValue::empty();
     switch (cell.type) {
       case RawCell::Type::kNumber: {
         if (trimXmlSpace(cell.text).empty()) return CellValue::empty();
