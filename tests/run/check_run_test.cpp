@@ -71,9 +71,8 @@ TEST(CheckRun, JudgesTheRowsOrStopsWithTheRunsFailure) {
   for (const Finding& finding : row2.rows[0].findings) cells.push_back(finding.cell);
   EXPECT_EQ(cells, (std::vector<std::string>{"H2", "M2", "BE2", "BA2:DN2"}));
   cells.clear();
-  for (const Finding& finding : checkRows(dir / "vzorci.xlsx", "2", BelowLimit::kHalf).rows[0].findings) {
-    cells.push_back(finding.cell);
-  }
+  const CheckOutcome halved = checkRows(dir / "vzorci.xlsx", "2", BelowLimit::kHalf);
+  for (const Finding& finding : halved.rows[0].findings) cells.push_back(finding.cell);
   EXPECT_EQ(cells, (std::vector<std::string>{"H2", "M2", "BA2:DN2"}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
