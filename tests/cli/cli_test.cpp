@@ -34,7 +34,8 @@ Outcome runConvert(const std::vector<std::string>& arguments,
 
 void writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
-  fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45).number(12, 53, 0.12);
+  // A sound analysis, which gives no finding, with pH 7.45 and 0.12 of N(-3).
+  fixture.sheet("analize").text(12, 3, "V-7").soundAnalysis(12).number(12, 13, 7.45).number(12, 53, 0.12);
   fixture.save();
 }
 
@@ -139,8 +140,8 @@ TEST_F(QuenbraxConvert, FailurePrintsNumberAndDescriptionAndLeavesWhatWasWritten
 // Analyses in rows 12 and 13; row 14 holds nothing the conversion reads.
 void writeTwoAnalyses(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
-  fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45);
-  fixture.text(13, 3, "V-8").number(13, 13, 7.1).text(14, 7, "note");
+  fixture.sheet("analize").text(12, 3, "V-7").soundAnalysis(12).number(12, 13, 7.45);
+  fixture.text(13, 3, "V-8").soundAnalysis(13).number(13, 13, 7.1).text(14, 7, "note");
   fixture.save();
 }
 
@@ -394,7 +395,10 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
       EXPECT_EQ(outcome.out, c.out) << shown;
     } else {
       EXPECT_EQ(
-          outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n1\t\t\t\t\n1\t\tH1\t", 0), 0u)
+          outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n"
+                            "1\tmissing: Ca, Mg, Na, Cl, SO4, Alkalinity\t\t\t\n1\t\tH1\t",
+                            0),
+          0u)
           << outcome.out;
     }
   }
