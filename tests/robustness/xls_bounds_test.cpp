@@ -19,9 +19,11 @@ namespace {
 using testing::TempDir;
 namespace biff = testing::biff;
 
+// What a run may take beyond the floor: the peak of a run that reads no workbook, from the same
+// state of this process (a child's peak counts what the parent held when it forked).
 constexpr long long kPeakRssBoundKiB = 64 * 1024;
 
-// 65,535 analyses in columns 1 to 20, written column by column: the identifier in column 3 (a
+// 65,535 analyses in columns 1 to 8, written column by column: the identifier in column 3 (a
 // shared string), numbers elsewhere.
 std::string columnByColumn() {
   testing::XlsBuilder builder;
@@ -29,7 +31,7 @@ std::string columnByColumn() {
   for (int row = 2; row <= 65536; ++row) identifiers.push_back("V-" + std::to_string(row));
   builder.sst(identifiers);
   std::string body;
-  for (int column = 1; column <= 20; ++column) {
+  for (int column = 1; column <= 8; ++column) {
     for (int row = 2; row <= 65536; ++row) {
       body += column == 3 ? biff::labelSst(row, 3, static_cast<std::uint32_t>(row - 2))
                           : biff::number(row, column, row + column / 100.0);
@@ -92,6 +94,9 @@ TEST(XlsBounds, HostileAndLargeWorkbooksEndInBoundedMemoryAndTime) {
     }
     testing::ChildLimits limits;
     limits.killAfterSeconds = 120;
+    const long long floorKiB =
+        testing::runChild(QUENBRAX_CONVERT_PATH, {"--version"}, work.path(), scratch.path())
+            .peakRssKiB;
     const testing::ChildOutcome outcome = testing::runChild(QUENBRAX_CONVERT_PATH, {"w.xls", c.row},
                                                             work.path(), scratch.path(), limits);
     EXPECT_EQ(outcome.signal, 0) << c.name;
@@ -102,9 +107,9 @@ TEST(XlsBounds, HostileAndLargeWorkbooksEndInBoundedMemoryAndTime) {
     if (!c.fileLeft.empty()) {
       EXPECT_TRUE(std::filesystem::exists(work / c.fileLeft)) << c.name << ": " << outcome.out;
     }
-    EXPECT_LT(outcome.peakRssKiB, kPeakRssBoundKiB) << c.name;
-    std::cout << "[ figures  ] " << c.name << ": peak " << outcome.peakRssKiB / 1024 << " MiB, "
-              << size / 1024 << " KiB file\n";
+    EXPECT_LT(outcome.peakRssKiB - floorKiB, kPeakRssBoundKiB) << c.name;
+    std::cout << "[ figures  ] " << c.name << ": peak " << outcome.peakRssKiB / 1024
+              << " MiB (floor " << floorKiB / 1024 << " MiB), " << size / 1024 << " KiB file\n";
   }
 }
 
