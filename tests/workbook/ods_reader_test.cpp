@@ -133,14 +133,15 @@ TEST(OdsReader, EachValueTypeReadsAsTheValueTheSheetShows) {
   EXPECT_EQ(workbook.cell(1, 16).text(), "TRUE");
 }
 
-TEST(OdsReader, ParagraphsAndTheirWhiteSpaceGiveTheCellsText) {
+TEST(OdsReader, ParagraphsAndTheirSpacesGiveTheCellsText) {
   const struct {
     std::string content;
     std::string text;
   } kCases[] = {
       {p("first") + p("second"), "first\nsecond"},
       {p("a<text:s text:c=\"3\"/>b<text:tab/>c<text:line-break/>d"), "a   b\tc\nd"},
-      {p("  a \n\t b  "), "a b"},
+      // As LibreOffice reads them: the characters as written, no white space collapsed.
+      {p("  a \n\t b  "), "  a \n\t b  "},
       {p("<text:s/>a<text:s/>"), " a "},
       {p("x<text:span text:style-name=\"T1\">y <text:s/></text:span>z"), "xy  z"},
       {"<office:annotation><text:p>a note</text:p></office:annotation>" + p("value"), "value"},
