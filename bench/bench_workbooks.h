@@ -17,7 +17,7 @@ namespace quenbrax::bench {
 inline constexpr int kBenchColumns = 118;  // every column the analysis sheet layout defines
 
 // The file format a benchmark workbook is written in.
-enum class BenchFormat { kXlsx, kOds };
+enum class BenchFormat { kXlsx, kOds, kXls };
 
 struct BenchWorkbookShape {
   std::string fileName;  // for example "analize_1k.xlsx"
@@ -29,7 +29,9 @@ struct BenchWorkbookShape {
   // mostly padding, which the reader must pass over at about the cost of inflating it.
   std::uint64_t blanksBetweenRows = 0;
   // kOds: the same cells in an OpenDocument spreadsheet, written as LibreOffice writes them
-  // (sharedStrings and blanksBetweenRows do not apply).
+  // (sharedStrings and blanksBetweenRows do not apply). kXls: in a legacy Excel 97-2003 workbook
+  // (BIFF8; texts in its shared strings table; at most 65,535 analyses; blanksBetweenRows does
+  // not apply), which has no zip entry: sheetEntry() is for the other two.
   BenchFormat format = BenchFormat::kXlsx;
 
   int lastRow() const { return dataRows + 1; }  // 1-based sheet row of the last analysis

@@ -1,5 +1,7 @@
 #include "run/conversion_run.h"
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,8 +62,12 @@ std::string stoppedText(int rowsWritten, const std::optional<std::filesystem::pa
 struct ConversionRun::FoundInRows {
   std::vector<RowCheck> shown;
   std::int64_t notShown = 0;
+  // Each row's own ion balance, kept only when PHREEQC is to show its own beside it.
+  bool keepBalances = false;
+  std::map<int, double> balances;
 
   void keep(RowCheck check) {
+    if (keepBalances && check.ionBalance) balances[check.row] = *check.ionBalance;
     if (check.findings.empty()) return;
     if (shown.size() < kMostRowsWithFindingsShown) {
       shown.push_back(std::move(check));
@@ -69,7 +75,11 @@ struct ConversionRun::FoundInRows {
       ++notShown;
     }
   }
-  void clear() { *this = FoundInRows(); }
+  void clear() {
+    shown.clear();
+    notShown = 0;
+    balances.clear();
+  }
 };
 
 void ConversionRun::convert(RunHost& host) {
@@ -105,6 +115,7 @@ void ConversionRun::convert(RunHost& host) {
   host.bringToFront();
   const RowAnswer answer = host.askRow({kRowPromptTitle, kRowPromptText});
   FoundInRows findings;
+  findings.keepBalances = answer.runPhreeqc;
   if (isRowListAnswer(answer.row)) {
     convertList(host, parseRowList(answer.row), answer.belowLimit, findings);
   } else {
@@ -130,6 +141,34 @@ void ConversionRun::convert(RunHost& host) {
 
   // What PHREEQC will make of the files, once they are there under their names.
   if (!findings.shown.empty()) host.showFindings(findings.shown, findings.notShown);
+
+  // Then what it made of them, when asked and the list was not stopped.
+  if (answer.runPhreeqc && !stopped_) runPhreeqcOnFiles(host, findings.balances);
+}
+
+void ConversionRun::runPhreeqcOnFiles(RunHost& host, const std::map<int, double>& ionBalances) {
+  ProcessRunner& runner = processRunner_ ? *processRunner_ : platformProcessRunner();
+  const std::vector<std::filesystem::path> inputs = filesLeft_;
+  std::optional<Failure> refused;
+  for (const std::filesystem::path& input : inputs) {
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<PhreeqcRun> done = runPhreeqc(input, phreeqc_, fs_, runner, [&] {
+      return host.showPhreeqcProgress(input, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - started));
+    });
+    if (!done) {
+      stopped_ = true;
+      host.reportStopped("PHREEQC ustavljen / PHREEQC stopped: " + pathText(input) +
+                         " is kept; PHREEQC's output beside it is not complete.");
+      return;
+    }
+    phreeqcRuns_.push_back(std::move(*done));
+    const PhreeqcRun& run = phreeqcRuns_.back();
+    host.showPhreeqcResults(run, ionBalances);
+    if (!refused) refused = run.failure();
+  }
+  // A file PHREEQC refused does not keep it from the files after it.
+  if (refused) throw *refused;
 }
 
 void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
@@ -148,6 +187,7 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
   if (result.stopped) {
     // What was found in the rows written is not shown after a stop: the list is not done.
     findings.clear();
+    stopped_ = true;
     host.reportStopped(stoppedText(result.rowsWritten, firstOutputPath_));
     return;
   }
@@ -214,6 +254,7 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
   giveBack(host);
   if (!completed) {
     findings.clear();
+    stopped_ = true;
     host.reportStopped(stoppedText(each.rowsWritten, std::nullopt));
     return;
   }
@@ -253,6 +294,8 @@ void ConversionRun::release() {
 void ConversionRun::run(RunHost& host) {
   firstOutputPath_.clear();
   filesLeft_.clear();
+  phreeqcRuns_.clear();
+  stopped_ = false;
   // The first failure stops the run; it is reported once, and the program ends.
   const std::optional<Failure> failure = captureFailure(
       [&] { convert(host); }, "Out of memory. Close other programs and convert the row again.");

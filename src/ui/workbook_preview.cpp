@@ -273,11 +273,10 @@ void WorkbookPreview::judge(BelowLimit choice) {
   PreviewFindings found = judgePreview(values_, choice);
   for (std::size_t i = 0; i < found.rows.size(); ++i) {
     const RowCheck& check = found.rows[i];
-    auto* item = new QStandardItem(
-        check.ionBalance ? QString::fromStdString(balanceText(*check.ionBalance)) : QString());
+    auto* item = new QStandardItem(QString::fromStdString(balanceColumnText(check)));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (const Finding& finding : check.findings) {
-      if (finding.kind != FindingKind::kIonBalance) continue;
+      if (finding.column != 0) continue;  // the row's own: the balance, or no analysis at all
       item->setBackground(findingColour());
       item->setToolTip(QString::fromStdString(describe(finding)));
     }

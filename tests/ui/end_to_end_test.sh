@@ -6,7 +6,8 @@
 #   convert  press the button, type the workbook's name into the file dialog; the preview is
 #            shown clear of the row prompt; type 12 into the row prompt; the output
 #            ID_V-7-row_12.phrq is left next to the workbook, with the same bytes as
-#            quenbrax-convert writes for that row, and the program exits with 0.
+#            quenbrax-convert writes for that row; the findings (no temperature, no ion balance)
+#            are shown, Return dismisses them, and the program exits with 0.
 #   path     Return on the main window presses the button; the keyboard then follows the pointer
 #            (the X focus on the root window, the pointer on the file dialog), as on a display
 #            without a window manager; type the workbook's absolute path into the file dialog,
@@ -166,6 +167,15 @@ folder="$work/folder"
 mkdir -p "$folder"
 "$write_workbook" "$folder/vzorci.xlsx"
 
+# Row 12 has no temperature and no ion balance, so after its conversion the findings are shown:
+# one message, which Return dismisses.
+dismiss_row_12_findings() {
+  local message
+  message=$(await_window '^Quenbrax$' "$main") || fail "the findings of row 12 were not shown"
+  focus_window "$message" || fail "the findings of row 12 did not take the keyboard"
+  xdotool key Return
+}
+
 # The output of row 12 of the workbook: sixteen CR LF lines, with the bytes quenbrax-convert
 # writes for the same row.
 expect_row_12_output() {
@@ -251,6 +261,7 @@ case "$case_name" in
     xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 12)" click 1
     await_prompt_keyboard
     xdotool key Return
+    dismiss_row_12_findings
     expect_exit_status 0
     expect_row_12_output
     rm "$folder/ID_V-7-row_12.phrq"
@@ -296,6 +307,7 @@ case "$case_name" in
       fail "the preview ($preview_rect) is not in the screen's bottom right corner"
     xdotool type --delay 20 "12"
     xdotool key Return
+    dismiss_row_12_findings
     expect_exit_status 0
     expect_row_12_output
     ;;
@@ -321,6 +333,7 @@ case "$case_name" in
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
+    dismiss_row_12_findings
     expect_exit_status 0
     expect_row_12_output
     ;;
@@ -339,6 +352,7 @@ case "$case_name" in
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
+    dismiss_row_12_findings
     expect_exit_status 0
     expect_row_12_output
     ;;
