@@ -168,7 +168,8 @@ TEST(OdsReader, ErrorValuesFailTheWriterAndShowAsErrors) {
           cell("table:formula=\"of:=SQRT(-1)\" office:value-type=\"string\" "
                "office:string-value=\"\" calcext:value-type=\"error\"",
                p("Err:502")) +
-          cell("table:formula=\"of:=[.A1]*2\""))));
+          cell("table:formula=\"of:=[.A1]*2\"") +
+          cell("table:formula=\"of:=[.A1]*3\" office:value-type=\"float\" office:value=\"\""))));
   const Failure division = failureOf([&] { workbook.cell(1, 2); });
   EXPECT_EQ(division.code(), FailureCode::kCellHoldsError);
   EXPECT_EQ(division.description(),
@@ -184,6 +185,7 @@ TEST(OdsReader, ErrorValuesFailTheWriterAndShowAsErrors) {
   EXPECT_EQ(noResult.code(), FailureCode::kNoFormulaResult);
   EXPECT_TRUE(contains(noResult.description(), "Cell D1 ")) << noResult.description();
   EXPECT_EQ(workbook.rawCell(1, 4), CellValue::empty());
+  EXPECT_EQ(failureOf([&] { workbook.cell(1, 5); }).code(), FailureCode::kNoFormulaResult);
   EXPECT_EQ(workbook.cell(1, 1), CellValue::number(1));
 }
 

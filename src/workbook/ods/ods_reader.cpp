@@ -689,6 +689,12 @@ class OdsReader final : public FormatReader {
       return CellValue::error(code.empty() ? "Err" : std::move(code));
     }
     const DateSystem system = scan_.dateSystem();
+    // A formula whose value attribute is missing or empty: the file does not store its result
+    // (as programs write formulas that they never calculate).
+    if (cell.formula && cell.type != ValueType::kNone && cell.type != ValueType::kString &&
+        cell.type != ValueType::kUnknown && trimXmlSpace(cell.value).empty()) {
+      return std::nullopt;
+    }
     switch (cell.type) {
       case ValueType::kNone:
         // A formula with no value and no paragraph has no stored result; one whose paragraph
