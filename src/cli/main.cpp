@@ -362,13 +362,15 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
   run.setPhreeqc(phreeqc);
   run.run(host);
   if (!host.succeeded() && !host.onlyPhreeqcFailed()) return 1;
-  // Each file written, followed by what PHREEQC left beside it.
-  for (const std::filesystem::path& file : run.filesLeft()) {
-    printLine(stdout, quenbrax::pathText(file));
-    for (const quenbrax::PhreeqcRun& ran : run.phreeqcRuns()) {
-      if (ran.input != file) continue;
-      printLine(stdout, quenbrax::pathText(ran.output));
-      printLine(stdout, quenbrax::pathText(ran.table));
+  // Each file written, followed by what PHREEQC left beside it: PHREEQC ran on the files in the
+  // order they were written, as far as it got.
+  const std::vector<std::filesystem::path>& files = run.filesLeft();
+  const std::vector<quenbrax::PhreeqcRun>& ran = run.phreeqcRuns();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    printLine(stdout, quenbrax::pathText(files[i]));
+    if (i < ran.size()) {
+      printLine(stdout, quenbrax::pathText(ran[i].output));
+      printLine(stdout, quenbrax::pathText(ran[i].table));
     }
   }
   return host.succeeded() ? 0 : 1;

@@ -171,10 +171,12 @@ void ConversionRun::runPhreeqcOnFiles(RunHost& host, const std::map<int, double>
                          " is kept; PHREEQC's output beside it is not complete.");
       return;
     }
+    host.showPhreeqcResults(*done, ionBalances);
+    if (!refused) refused = done->failure();
+    // What it computed was the host's to show; a list of many files keeps only their names.
+    done->results = PhreeqcResults();
+    done->screen.clear();
     phreeqcRuns_.push_back(std::move(*done));
-    const PhreeqcRun& run = phreeqcRuns_.back();
-    host.showPhreeqcResults(run, ionBalances);
-    if (!refused) refused = run.failure();
   }
   // A file PHREEQC refused does not keep it from the files after it.
   if (refused) throw *refused;

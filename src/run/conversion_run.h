@@ -59,7 +59,9 @@ class ConversionRun {
   // process runner it is run through (the platform's unless set).
   void setPhreeqc(const PhreeqcSettings& settings) { phreeqc_ = settings; }
   void setProcessRunner(ProcessRunner& runner) { processRunner_ = &runner; }
-  // After run(): PHREEQC's runs, one per file it ran on to its end, in order.
+  // After run(): PHREEQC's runs, one per file it ran on to its end, in the order of filesLeft()
+  // (the first of them, when a failure or a stop ended the runs early): its files and exit
+  // status; what it computed went to the host and is not kept.
   const std::vector<PhreeqcRun>& phreeqcRuns() const { return phreeqcRuns_; }
 
  private:
