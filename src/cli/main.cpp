@@ -155,21 +155,23 @@ class CommandLineHost : public quenbrax::RunHost {
     progress_.end();
     std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
   }
-  void showFindings(const std::vector<quenbrax::RowCheck>& checks,
-                    std::int64_t rowsNotShown) override {
+  // The findings go to standard error; main() prints the files written once the run is over.
+  quenbrax::AfterRun reportDone(const quenbrax::RunDone& done) override {
     progress_.end();
-    for (const quenbrax::RowCheck& check : checks) printFindings(check);
-    if (rowsNotShown > 0) {
+    for (const quenbrax::RowCheck& check : done.findings) printFindings(check);
+    if (done.rowsNotShown > 0) {
       std::fprintf(stderr,
                    "Quenbrax: %lld more rows with findings are not shown; --check lists them "
                    "all\n",
-                   static_cast<long long>(rowsNotShown));
+                   static_cast<long long>(done.rowsNotShown));
     }
+    return quenbrax::AfterRun::kEnd;
   }
-  void reportFailure(const quenbrax::Failure& failure) override {
+  quenbrax::AfterRun reportFailure(const quenbrax::Failure& failure) override {
     progress_.end();
     failed_ = true;
     printFailure(failure);
+    return quenbrax::AfterRun::kEnd;
   }
   void endProgram() override {
     progress_.end();

@@ -1,6 +1,7 @@
 #include "run/conversion_run.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "rows/row_walk.h"
 #include "values/findings.h"
 #include "workbook/analysis_workbook.h"
+#include "workbook/cell_source.h"
 
 namespace quenbrax {
 
@@ -35,6 +37,18 @@ SolutionListProgress progressOf(RunHost& host, const RowList& rows) {
   const std::int64_t asked = rows.endsOpen() ? 0 : rows.rowCount();
   return [&host, asked](std::int64_t rowsDone) { return host.showProgress(rowsDone, asked); };
 }
+
+// The cells of a row that was not given (the row prompt's answer is empty): the first cell the
+// writer reads fails the run, as row 0 would, saying that no row was given. What the writer writes
+// before it reads a cell stays in the output, as for any row the sheet refuses.
+class NoRowGiven : public CellSource {
+ public:
+  const CellValue& cell(int, int) override {
+    throw Failure(FailureCode::kCellOutOfRange,
+                  "No row was given. Type the number of a row of the sheet \"analize\" (for "
+                  "example 12) or a list of rows (for example 2-5, 9).");
+  }
+};
 
 std::string emptyRowsText(const RowList& emptyRows) { return kEmptyRowsLeftOut + emptyRows.text(); }
 
@@ -72,10 +86,15 @@ struct ConversionRun::FoundInRows {
   void clear() { *this = FoundInRows(); }
 };
 
-void ConversionRun::convert(RunHost& host) {
+FileDialogRequest ConversionRun::workbookDialog() {
+  return {".",
+          {{kWorkbookFilterDescription, kWorkbookFilterPattern},
+           {kAllFilesFilterDescription, kAllFilesFilterPattern}}};
+}
+
+std::optional<RunDone> ConversionRun::convert(RunHost& host) {
   // Choose the workbook.
-  const std::filesystem::path workbookPath =
-      host.chooseWorkbook({".", kFileDialogFilterDescription, kFileDialogFilterPattern});
+  const std::filesystem::path workbookPath = host.chooseWorkbook(workbookDialog());
   if (workbookPath.empty()) {
     throw Failure(FailureCode::kNoWorkbookChosen,
                   "No workbook was chosen. Choose the .xlsx workbook that holds the sheet "
@@ -106,7 +125,14 @@ void ConversionRun::convert(RunHost& host) {
   const RowAnswer answer = host.askRow({kRowPromptTitle, kRowPromptText});
   FoundInRows findings;
   if (isRowListAnswer(answer.row)) {
-    convertList(host, parseRowList(answer.row), answer.belowLimit, findings);
+    if (!convertList(host, parseRowList(answer.row), answer.belowLimit, findings)) {
+      return std::nullopt;
+    }
+  } else if (withoutBlanks(answer.row).empty()) {
+    // Cancel, or nothing typed: the run fails as it would for row 0, saying why.
+    FileLineSink sink(*output_);
+    NoRowGiven noRow;
+    SolutionInputWriter::write(sink, noRow, 0, answer.belowLimit);
   } else {
     const std::int32_t row = rowFromAnswer(answer.row);
 
@@ -128,15 +154,15 @@ void ConversionRun::convert(RunHost& host) {
     renameOutput(finalOutputName(identifier, row));
   }
 
-  // What PHREEQC will make of the files, once they are there under their names.
-  if (!findings.shown.empty()) host.showFindings(findings.shown, findings.notShown);
+  // What was written and what PHREEQC will make of it, once the files are there under their
+  // names.
+  return RunDone{filesLeft_, std::move(findings.shown), findings.notShown};
 }
 
-void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+bool ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
                                 FoundInRows& findings) {
   if (listOutput_ == ListOutput::kFilePerRow) {
-    convertEachRow(host, rows, belowLimit, findings);
-    return;
+    return convertEachRow(host, rows, belowLimit, findings);
   }
   FileLineSink sink(*output_);
   SolutionListOptions options;
@@ -149,7 +175,7 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
     // What was found in the rows written is not shown after a stop: the list is not done.
     findings.clear();
     host.reportStopped(stoppedText(result.rowsWritten, firstOutputPath_));
-    return;
+    return false;
   }
   if (!result.emptyRows.empty()) {
     // The comment line after the database line, now that the empty rows are known.
@@ -158,9 +184,10 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
   }
   // Named after the lowest and highest row written; with none, the file keeps its first name.
   if (result.rowsWritten > 0) renameOutput(rowListOutputName(result.firstRow, result.lastRow));
+  return true;
 }
 
-void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+bool ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
                                    FoundInRows& findings) {
   // Each row with data gets the file a single row's run leaves: created under the first name
   // (the first row's was created before the row was asked), written, closed and renamed.
@@ -215,9 +242,10 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
   if (!completed) {
     findings.clear();
     host.reportStopped(stoppedText(each.rowsWritten, std::nullopt));
-    return;
+    return false;
   }
   if (!each.emptyRowList.empty()) host.noteEmptyRows(emptyRowsText(each.emptyRowList));
+  return true;
 }
 
 void ConversionRun::giveBack(RunHost& host) {
@@ -250,17 +278,26 @@ void ConversionRun::release() {
   heldFile_.reset();
 }
 
-void ConversionRun::run(RunHost& host) {
+AfterRun ConversionRun::run(RunHost& host) {
   firstOutputPath_.clear();
   filesLeft_.clear();
-  // The first failure stops the run; it is reported once, and the program ends.
-  const std::optional<Failure> failure = captureFailure(
-      [&] { convert(host); }, "Out of memory. Close other programs and convert the row again.");
+  // The first failure stops the run; it is reported once, and the program ends unless the user
+  // asks for another run.
+  std::optional<RunDone> done;
+  const std::optional<Failure> failure =
+      captureFailure([&] { done = convert(host); },
+                     "Out of memory. Close other programs and convert the row again.");
   // A failed step leaves open what it had taken. Given back before the report, the output holds
   // on disk every line written before the failure while the user reads the report.
   release();
-  if (failure) host.reportFailure(*failure);
-  host.endProgram();
+  AfterRun next = AfterRun::kEnd;
+  if (failure) {
+    next = host.reportFailure(*failure);
+  } else if (done) {
+    next = host.reportDone(*done);
+  }
+  if (next == AfterRun::kEnd) host.endProgram();
+  return next;
 }
 
 }  // namespace quenbrax
