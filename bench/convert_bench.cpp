@@ -31,8 +31,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quenbrax::RawInflater;
 using quenbrax::bench::BenchWorkbookShape;
-using quenbrax::xlsx::RawInflater;
 
 constexpr const char* kSheetEntry = "xl/worksheets/sheet1.xml";  // where libxlsxwriter puts it
 constexpr const char* kSharedStringsEntry = "xl/sharedStrings.xml";

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/console.h"
 #include "files/file_system.h"
 #include "run/check_run.h"
 #include "run/conversion_run.h"
@@ -19,13 +20,7 @@
 #include "values/below_limit.h"
 #include "values/check_report.h"
 #include "values/findings.h"
-#include "workbook/xlsx/raw_inflater.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "workbook/package/raw_inflater.h"
 
 namespace {
 
@@ -60,38 +55,36 @@ constexpr const char* kUsage =
     "exit status. On failure prints \"Quenbrax: error N: description\" on standard error and\n"
     "exits 1; the README lists the failure numbers. Wrong arguments exit 2.\n";
 
+// One line of UTF-8 text on `stream`, standard output or error.
+void printLine(std::FILE* stream, const std::string& text) {
+  quenbrax::cli::writeText(stream, text + "\n");
+}
+
 // The workbook argument as a full path, as the file dialog gives it (unchanged when the current
 // folder cannot be found).
-std::filesystem::path fullPath(const std::string& workbook) {
+std::filesystem::path fullPath(const std::filesystem::path& workbook) {
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(workbook, error);
   return error ? std::filesystem::path(workbook) : full;
 }
 
 void printFailure(const quenbrax::Failure& failure) {
-  std::fprintf(stderr, "Quenbrax: error %d: %s\n", failure.number(), failure.description().c_str());
+  printLine(stderr,
+            "Quenbrax: error " + std::to_string(failure.number()) + ": " + failure.description());
 }
 
 // One line on standard error per finding of the row.
 void printFindings(const quenbrax::RowCheck& check) {
   for (const quenbrax::Finding& finding : check.findings) {
-    std::fprintf(stderr, "Quenbrax: finding: %s\n", quenbrax::describe(finding).c_str());
+    printLine(stderr, "Quenbrax: finding: " + quenbrax::describe(finding));
   }
-}
-
-bool standardErrorIsTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
-#endif
 }
 
 // The progress of a list on standard error, one line rewritten in place, when standard error is
 // a terminal and the list takes longer than a moment; never into a file or a pipe.
 class ProgressLine {
  public:
-  ProgressLine() : terminal_(standardErrorIsTerminal()) {}
+  ProgressLine() : terminal_(quenbrax::cli::isConsole(stderr)) {}
 
   void show(std::int64_t rowsDone, std::int64_t rowsAsked) {
     if (!terminal_) return;
@@ -131,7 +124,7 @@ class ProgressLine {
 // shown; the failure goes to standard error.
 class CommandLineHost : public quenbrax::RunHost {
  public:
-  CommandLineHost(std::string workbook, std::string row, quenbrax::BelowLimit belowLimit)
+  CommandLineHost(std::filesystem::path workbook, std::string row, quenbrax::BelowLimit belowLimit)
       : workbook_(std::move(workbook)), row_(std::move(row)), belowLimit_(belowLimit) {}
 
   std::filesystem::path chooseWorkbook(const quenbrax::FileDialogRequest&) override {
@@ -149,11 +142,11 @@ class CommandLineHost : public quenbrax::RunHost {
   }
   void noteEmptyRows(const std::string& text) override {
     progress_.end();
-    std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
+    printLine(stderr, "Quenbrax: " + text);
   }
   void reportStopped(const std::string& text) override {
     progress_.end();
-    std::fprintf(stderr, "Quenbrax: %s\n", text.c_str());
+    printLine(stderr, "Quenbrax: " + text);
   }
   // The findings go to standard error; main() prints the files written once the run is over.
   quenbrax::AfterRun reportDone(const quenbrax::RunDone& done) override {
@@ -181,7 +174,7 @@ class CommandLineHost : public quenbrax::RunHost {
   bool succeeded() const { return ended_ && !failed_; }
 
  private:
-  std::string workbook_;
+  std::filesystem::path workbook_;
   std::string row_;
   quenbrax::BelowLimit belowLimit_;
   ProgressLine progress_;
@@ -196,18 +189,19 @@ bool looksLikeNumber(std::string_view argument) {
 }
 
 int usageError(const std::string& problem) {
-  std::fprintf(stderr, "quenbrax-convert: %s\n%s", problem.c_str(), kUsage);
+  quenbrax::cli::writeText(stderr, "quenbrax-convert: " + problem + "\n" + kUsage);
   return 2;
 }
 
 // --check: the table on standard output, each row as it is judged, as far as the rows could be
 // judged, then the failure that stopped it, if any.
-int check(const std::string& workbook, const std::string& rows, quenbrax::BelowLimit belowLimit) {
-  std::printf("%s\n", quenbrax::checkReportHeader().c_str());
+int check(const std::filesystem::path& workbook, const std::string& rows,
+          quenbrax::BelowLimit belowLimit) {
+  printLine(stdout, quenbrax::checkReportHeader());
   const std::optional<quenbrax::Failure> failure = quenbrax::checkWorkbook(
       fullPath(workbook), rows, belowLimit, [](const quenbrax::RowCheck& row) {
         for (const std::string& line : quenbrax::checkReportLines(row)) {
-          std::printf("%s\n", line.c_str());
+          printLine(stdout, line);
         }
       });
   std::fflush(stdout);
@@ -216,65 +210,77 @@ int check(const std::string& workbook, const std::string& rows, quenbrax::BelowL
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run, with the arguments after the program's name: each as the system passed it, so that a
+// path keeps every character of its folders' names (on Windows the UTF-16 command line, which no
+// code page narrows); options and the row answer are read as their UTF-8 text.
+int convert(const std::vector<std::filesystem::path>& arguments) {
   // Dates in cells are written in the user's short date form (LC_TIME).
   std::setlocale(LC_ALL, "");
 
-  std::vector<std::string> operands;
+  std::vector<std::filesystem::path> operands;
   bool optionsEnded = false;
   bool checkOnly = false;
   quenbrax::BelowLimit belowLimit = quenbrax::BelowLimit::kKeep;
   quenbrax::ListOutput listOutput = quenbrax::ListOutput::kOneFile;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string argument = quenbrax::pathText(arguments[i]);
     // Options come before WORKBOOK: after it, an argument is the row answer whatever its first
     // character ("- 3", "-x"). The first "--" is taken as the end of the options wherever it is.
     const bool mayBeOption = !optionsEnded && operands.empty();
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (mayBeOption && (argument == "--help" || argument == "-h")) {
-      std::fputs(kUsage, stdout);
+      quenbrax::cli::writeText(stdout, kUsage);
       return 0;
     } else if (mayBeOption && argument == "--version") {
       // The inflater is named because it decides how fast a large sheet is read.
-      using quenbrax::xlsx::RawInflater;
-      std::printf("quenbrax-convert %s\ninflater: %s\n", QUENBRAX_VERSION,
-                  RawInflater::libraryName(RawInflater::defaultLibrary()).c_str());
+      using quenbrax::RawInflater;
+      printLine(stdout, std::string("quenbrax-convert ") + QUENBRAX_VERSION + "\ninflater: " +
+                            RawInflater::libraryName(RawInflater::defaultLibrary()));
       return 0;
     } else if (mayBeOption && argument == "--check") {
       checkOnly = true;
     } else if (mayBeOption && argument == "--each") {
       listOutput = quenbrax::ListOutput::kFilePerRow;
     } else if (mayBeOption && argument == "--below-limit") {
-      if (i + 1 == argc) return usageError("--below-limit needs a CHOICE");
-      const std::optional<quenbrax::BelowLimit> choice = quenbrax::parseBelowLimit(argv[++i]);
+      if (i + 1 == arguments.size()) return usageError("--below-limit needs a CHOICE");
+      const std::string text = quenbrax::pathText(arguments[++i]);
+      const std::optional<quenbrax::BelowLimit> choice = quenbrax::parseBelowLimit(text);
       if (!choice) {
-        return usageError("--below-limit takes keep, limit, half, zero or omit, not \"" +
-                          std::string(argv[i]) + "\"");
+        return usageError("--below-limit takes keep, limit, half, zero or omit, not \"" + text +
+                          "\"");
       }
       belowLimit = *choice;
     } else if (mayBeOption && argument.size() > 1 && argument[0] == '-' &&
                !looksLikeNumber(argument)) {
-      return usageError("unknown option " + std::string(argument));
+      return usageError("unknown option " + argument);
     } else {
-      operands.emplace_back(argument);
+      operands.push_back(arguments[i]);
     }
   }
   if (operands.empty()) return usageError("no WORKBOOK given");
   if (operands.size() > 2) return usageError("too many arguments");
+  const std::string row = operands.size() == 2 ? quenbrax::pathText(operands[1]) : std::string();
   if (checkOnly) {
     if (operands.size() < 2) return usageError("--check needs ROWS");
-    return check(operands[0], operands[1], belowLimit);
+    return check(operands[0], row, belowLimit);
   }
 
-  CommandLineHost host(operands[0], operands.size() == 2 ? operands[1] : std::string(), belowLimit);
+  CommandLineHost host(operands[0], row, belowLimit);
   quenbrax::ConversionRun run(quenbrax::platformFileSystem(), listOutput);
   run.run(host);
   if (!host.succeeded()) return 1;
   for (const std::filesystem::path& file : run.filesLeft()) {
-    std::printf("%s\n", quenbrax::pathText(file).c_str());
+    printLine(stdout, quenbrax::pathText(file));
   }
   return 0;
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The wide entry (the compiler's -municode): the command line as UTF-16.
+int wmain(int argc, wchar_t** argv) { return convert({argv + 1, argv + argc}); }
+#else
+int main(int argc, char** argv) { return convert({argv + 1, argv + argc}); }
+#endif

@@ -7,9 +7,9 @@
 
 namespace quenbrax {
 
-std::unique_ptr<xlsx::ByteSource> FileSystem::openOutputBytes(const std::filesystem::path& path) {
+std::unique_ptr<ByteSource> FileSystem::openOutputBytes(const std::filesystem::path& path) {
   try {
-    return xlsx::fileByteSource(path);
+    return fileByteSource(path);
   } catch (const Failure&) {
     failOutputReread(path, "it cannot be opened for reading");
   }

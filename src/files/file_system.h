@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "files/path_text.h"
-#include "workbook/xlsx/byte_source.h"
+#include "workbook/byte_source.h"
 
 namespace quenbrax {
 
@@ -44,8 +44,8 @@ class FileSystem {
   virtual std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) = 0;
   // The workbook's bytes for the reader, which tells the format and reads the zip archive from
   // this one open file. Fails with kWorkbookNotReadable as fileByteSource does.
-  virtual std::unique_ptr<xlsx::ByteSource> openWorkbookBytes(const std::filesystem::path& path) {
-    return xlsx::fileByteSource(path);
+  virtual std::unique_ptr<ByteSource> openWorkbookBytes(const std::filesystem::path& path) {
+    return fileByteSource(path);
   }
   // Creates or truncates `path`, never through a symbolic link: a link at `path`, dangling or
   // not, fails and neither the link nor what it points to is touched. Fails with
@@ -61,7 +61,7 @@ class FileSystem {
   //
   // The closed output file at `path`, opened again to read what was written. Fails with
   // kOutputWriteFailed.
-  virtual std::unique_ptr<xlsx::ByteSource> openOutputBytes(const std::filesystem::path& path);
+  virtual std::unique_ptr<ByteSource> openOutputBytes(const std::filesystem::path& path);
   // Creates `path` where no file and no link stands at that name, never replacing or truncating
   // one. Fails with kOutputNotCreated.
   virtual std::unique_ptr<WritableFile> createNew(const std::filesystem::path& path) = 0;

@@ -17,8 +17,8 @@
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
 #include "values/column_map.h"
+#include "workbook/cell_reference.h"
 #include "workbook/cell_source.h"
-#include "workbook/xlsx/cell_reference.h"
 
 namespace quenbrax {
 namespace {
@@ -87,7 +87,7 @@ QString stoppedNote(int row, const std::string& reason) {
 }
 
 QString columnHeading(int column) {
-  const QString letters = QString::fromStdString(xlsx::columnLetters(column));
+  const QString letters = QString::fromStdString(columnLetters(column));
   const ColumnMapEntry* entry = ColumnMap::find(column);
   if (entry == nullptr) return letters;
   return letters + QStringLiteral(": ") + QString::fromStdString(columnMeaning(*entry));

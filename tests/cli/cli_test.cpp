@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "workbook/xlsx/raw_inflater.h"
+#include "workbook/package/raw_inflater.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax {
@@ -204,9 +204,9 @@ TEST_F(QuenbraxConvert, HelpAndVersion) {
   }
   EXPECT_NE(run({"--help"}).out.find("README"), std::string::npos);
   // The second line names the inflater this build reads large parts with.
-  EXPECT_EQ(run({"--version"}).out,
-            "quenbrax-convert " QUENBRAX_VERSION "\ninflater: " +
-                xlsx::RawInflater::libraryName(xlsx::RawInflater::defaultLibrary()) + "\n");
+  EXPECT_EQ(run({"--version"}).out, "quenbrax-convert " QUENBRAX_VERSION "\ninflater: " +
+                                        RawInflater::libraryName(RawInflater::defaultLibrary()) +
+                                        "\n");
 }
 
 TEST_F(QuenbraxConvert, WrongArgumentsPrintUsageAndExit2) {

@@ -124,6 +124,82 @@ TEST(LineInsertion, AFailureOnTheWayLeavesTheOutputAsItWasAndNothingBesideIt) {
   }
 }
 
+// The platform's file system, refusing to put a file in the place of one that is still open, as
+// Windows does, and noting whether the new file was still open then.
+class OpenFilesFileSystem : public testing::ForwardingFileSystem {
+ public:
+  int openOutputs = 0;
+  int openNewFiles = 0;
+
+  std::unique_ptr<ByteSource> openOutputBytes(const std::filesystem::path& path) override {
+    return std::make_unique<CountedSource>(ForwardingFileSystem::openOutputBytes(path),
+                                           openOutputs);
+  }
+  std::unique_ptr<WritableFile> createNew(const std::filesystem::path& path) override {
+    return std::make_unique<CountedFile>(ForwardingFileSystem::createNew(path), openNewFiles);
+  }
+  void replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (openOutputs != 0 || openNewFiles != 0) {
+      throw Failure(FailureCode::kOutputWriteFailed, "fake: access denied, a file is open");
+    }
+    ForwardingFileSystem::replace(from, to);
+  }
+
+ private:
+  class CountedSource : public ByteSource {
+   public:
+    CountedSource(std::unique_ptr<ByteSource> source, int& open)
+        : source_(std::move(source)), open_(open) {
+      ++open_;
+    }
+    ~CountedSource() override { --open_; }
+    const std::filesystem::path& path() const override { return source_->path(); }
+    std::uint64_t size() const override { return source_->size(); }
+    std::size_t read(std::uint64_t offset, char* buffer, std::size_t size,
+                     std::error_code& error) override {
+      return source_->read(offset, buffer, size, error);
+    }
+
+   private:
+    std::unique_ptr<ByteSource> source_;
+    int& open_;
+  };
+  class CountedFile : public WritableFile {
+   public:
+    CountedFile(std::unique_ptr<WritableFile> file, int& open)
+        : file_(std::move(file)), open_(open) {
+      ++open_;
+    }
+    ~CountedFile() override {
+      if (!closed_) --open_;
+    }
+    void write(std::string_view bytes) override { file_->write(bytes); }
+    void close() override {
+      file_->close();
+      if (!closed_) --open_;
+      closed_ = true;
+    }
+
+   private:
+    std::unique_ptr<WritableFile> file_;
+    int& open_;
+    bool closed_ = false;
+  };
+};
+
+// The output and the new file beside it are both closed before the new one takes the output's
+// place, which Windows refuses for a file still open.
+TEST(LineInsertion, ReplacesTheOutputOnlyOnceBothFilesAreClosed) {
+  TempDir dir;
+  writeFile(dir / "rows.phrq", "Database\r\nSolution 2\r\n");
+  OpenFilesFileSystem fs;
+  insertLineAfterFirst(fs, dir / "rows.phrq", "# N");
+  EXPECT_EQ(readFile(dir / "rows.phrq"), "Database\r\n# N\r\nSolution 2\r\n");
+  EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"rows.phrq"});
+  EXPECT_EQ(fs.openOutputs, 0);
+  EXPECT_EQ(fs.openNewFiles, 0);
+}
+
 TEST(LineInsertion, AMissingOutputFailsAsAFailedRead) {
   TempDir dir;
   const Failure failure =

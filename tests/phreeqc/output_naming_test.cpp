@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "failure.h"
 
 namespace quenbrax {
 namespace {
+
+// The path that the UTF-8 text `text` names, on Windows as well (where a narrow string is read
+// in the ANSI code page).
+std::filesystem::path utf8Path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 TEST(FirstOutputPath, RemovesTheLastFiveCharactersAndAppendsPhrq) {
   const struct {
@@ -20,13 +27,41 @@ TEST(FirstOutputPath, RemovesTheLastFiveCharactersAndAppendsPhrq) {
       {"vzorci.xlsx", "vzorci.phrq"},
       {"/d/abcde", "/d/.phrq"},
       {"/d/x.y.xlsx", "/d/x.y.phrq"},
-      // Five code points of two bytes each: all ten bytes go.
+      // Five code points of two bytes each (of one UTF-16 unit each on Windows): all of them go.
       {"/d/a\u010D\u0161\u017E\u0107\u0111", "/d/a.phrq"},
       {"/d/\u010D\u0161\u017E\u0107\u0111.xlsx", "/d/\u010D\u0161\u017E\u0107\u0111.phrq"},
-      // Three- and four-byte characters.
+      // Three- and four-byte characters (a surrogate pair on Windows).
       {"/d/a\u20AC\u20AC\u20ACbc", "/d/a.phrq"},
       {"/d/a\U0001F600bcde", "/d/a.phrq"},
-      // A byte that starts no UTF-8 sequence counts as one character.
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(firstOutputPath(utf8Path(c.workbook)).native(), utf8Path(c.output).native())
+        << c.workbook;
+  }
+}
+
+#ifdef _WIN32
+// A Windows file name is UTF-16, whose units need not pair: a lone surrogate is one character.
+TEST(FirstOutputPath, CountsALoneSurrogateAsOneCharacter) {
+  const struct {
+    std::wstring workbook;
+    std::wstring output;
+  } kCases[] = {
+      {L"/d/ab\xD800xyz", L"/d/a.phrq"},
+      {L"/d/abc\xDC00\xD800yz", L"/d/ab.phrq"},
+      {L"/d/a\xD83D\xDE00" L"bcde", L"/d/a.phrq"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(firstOutputPath(c.workbook).native(), c.output);
+  }
+}
+#else
+// A POSIX file name is bytes: a byte that starts no UTF-8 sequence counts as one character.
+TEST(FirstOutputPath, CountsAByteThatStartsNoSequenceAsOneCharacter) {
+  const struct {
+    std::string workbook;
+    std::string output;
+  } kCases[] = {
       {"/d/ab\xFF\xFE\xC3xyz", "/d/ab\xFF.phrq"},
       {"/d/ab\xC3\xA9\xE2\x82", "/d/.phrq"},  // é, then a cut-off € as two characters
   };
@@ -34,6 +69,7 @@ TEST(FirstOutputPath, RemovesTheLastFiveCharactersAndAppendsPhrq) {
     EXPECT_EQ(firstOutputPath(c.workbook).native(), c.output) << c.workbook;
   }
 }
+#endif
 
 TEST(FirstOutputPath, FailsWhenTheCutWouldReachIntoTheFolder) {
   const std::string kWorkbooks[] = {
@@ -42,7 +78,7 @@ TEST(FirstOutputPath, FailsWhenTheCutWouldReachIntoTheFolder) {
   };
   for (const std::string& workbook : kWorkbooks) {
     try {
-      firstOutputPath(workbook);
+      firstOutputPath(utf8Path(workbook));
       ADD_FAILURE() << "\"" << workbook << "\" gave an output path";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), FailureCode::kPathTooShort) << workbook;

@@ -13,7 +13,7 @@
 namespace quenbrax::testing {
 
 struct ChildLimits {
-  long long maxFileBytes = -1;  // RLIMIT_FSIZE for the child; -1 leaves it unlimited
+  long long maxFileBytes = -1;  // RLIMIT_FSIZE for the child (POSIX only); -1 leaves it unlimited
   // A child still running after this many seconds is ended by SIGALRM (ChildOutcome::signal), so
   // that a run that would hang fails its test instead; 0 lets it run as long as it takes.
   unsigned killAfterSeconds = 0;
@@ -27,7 +27,8 @@ struct ChildOutcome {
   long long peakRssKiB = -1;  // ru_maxrss of the child
 };
 
-// Runs the program at `program` with `arguments` in `workingDir`; standard input is /dev/null.
+// Runs the program at `program` with `arguments` (UTF-8) in `workingDir`; standard input is the
+// null device.
 // Standard output and error go to files in `scratch`, which must lie outside `workingDir` when a
 // test checks the files left there.
 ChildOutcome runChild(const std::filesystem::path& program,

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files/path_text.h"
+
 namespace quenbrax::testing {
 
 namespace {
@@ -24,7 +26,8 @@ void check(lxw_error error, const char* what) {
 XlsxFixture::XlsxFixture(const std::filesystem::path& path, bool constantMemory) {
   lxw_workbook_options options{};
   options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-  workbook_ = workbook_new_opt(path.string().c_str(), &options);
+  // libxlsxwriter and libzip take a file name as UTF-8, on Windows as well.
+  workbook_ = workbook_new_opt(pathText(path).c_str(), &options);
   if (workbook_ == nullptr) throw std::runtime_error("workbook_new failed for " + path.string());
   bold_ = workbook_add_format(workbook_);
   format_set_bold(bold_);
@@ -128,7 +131,7 @@ std::vector<SampleSheets> sampleWorksheets() {
   for (const auto& entry : std::filesystem::directory_iterator(samples)) {
     if (entry.path().extension() != ".xlsx") continue;
     int error = 0;
-    zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(pathText(entry.path()).c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr) continue;
     SampleSheets sheets{entry.path(), {}};
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
@@ -185,7 +188,7 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 std::set<std::string> filesIn(const std::filesystem::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
+    names.insert(pathText(entry.path().filename()));
   }
   return names;
 }

@@ -71,7 +71,10 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // `name` is UTF-8 text, on Windows as well.
+  std::filesystem::path operator/(const std::string& name) const {
+    return path_ / std::u8string(name.begin(), name.end());
+  }
 
  private:
   std::filesystem::path path_;
@@ -81,7 +84,7 @@ class TempDir {
 std::string readFile(const std::filesystem::path& path);
 // Writes `bytes` to `path`, replacing it.
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
-// The names of the entries directly in `folder` (files, folders, links alike).
+// The names of the entries directly in `folder` (files, folders, links alike), as UTF-8.
 std::set<std::string> filesIn(const std::filesystem::path& folder);
 
 }  // namespace quenbrax::testing
