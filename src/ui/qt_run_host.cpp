@@ -126,7 +126,8 @@ class TypedPathOnReturn : public QObject {
   QString accepted_;
 };
 
-// Puts the preview beside the main window, clear of the row prompt (see previewGeometry). Neither
+// Gives the preview the room beside the main window that the screen has (see previewRoom) and puts
+// it there, clear of the row prompt (see previewGeometry). Neither
 // the preview's frame nor the prompt is known before it is shown: both are taken to have the main
 // window's frame margins, and the prompt the size Qt gives the row prompt with the run's texts.
 void placePreview(const QWidget& mainWindow, QWidget& preview) {
@@ -136,8 +137,10 @@ void placePreview(const QWidget& mainWindow, QWidget& preview) {
   const QSize margins = mainFrame.size() - mainWindow.size();
   const RowPromptDialog prompt(nullptr, QString::fromUtf8(kRowPromptTitle),
                                QString::fromUtf8(kRowPromptText), BelowLimit::kKeep);
-  const QRect frame = previewGeometry(screen->availableGeometry(), mainFrame,
-                                      preview.size() + margins, prompt.sizeHint() + margins);
+  const QRect available = screen->availableGeometry();
+  const QSize promptFrame = prompt.sizeHint() + margins;
+  const QSize size = previewRoom(available, mainFrame, promptFrame, preview.size() + margins);
+  const QRect frame = previewGeometry(available, mainFrame, size, promptFrame);
   preview.resize(frame.size() - margins);
   preview.move(frame.topLeft());
 }

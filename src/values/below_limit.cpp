@@ -36,24 +36,14 @@ std::optional<BelowLimit> parseBelowLimit(std::string_view name) {
   return std::nullopt;
 }
 
-bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup group,
-                   const CellValue& value, BelowLimit choice) {
-  line.clear();
-  const std::string& text = value.text();
-  if (text.empty()) return false;  // the filled test: a non-empty text form
-  if (group != ColumnGroup::kAnalytes || choice == BelowLimit::kKeep) {
-    formLine(line, entry, text);
-    return true;
-  }
+std::optional<std::string> belowLimitReplacement(const CellValue& value, BelowLimit choice) {
+  if (choice == BelowLimit::kKeep) return std::nullopt;
   const ValueReading reading = readValue(value);
-  if (reading.kind != ValueReading::Kind::kBelowLimit) {
-    formLine(line, entry, text);
-    return true;
-  }
+  if (reading.kind != ValueReading::Kind::kBelowLimit) return std::nullopt;
   double replacement = 0;
   switch (choice) {
     case BelowLimit::kOmit:
-      return false;
+      return std::string();
     case BelowLimit::kLimit:
       replacement = reading.number;
       break;
@@ -64,7 +54,25 @@ bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup g
     case BelowLimit::kKeep:
       break;
   }
-  formLine(line, entry, formatNumber(replacement));
+  return formatNumber(replacement);
+}
+
+bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup group,
+                   const CellValue& value, BelowLimit choice) {
+  line.clear();
+  const std::string& text = value.text();
+  if (text.empty()) return false;  // the filled test: a non-empty text form
+  if (group != ColumnGroup::kAnalytes || choice == BelowLimit::kKeep) {
+    formLine(line, entry, text);
+    return true;
+  }
+  const std::optional<std::string> replacement = belowLimitReplacement(value, choice);
+  if (!replacement) {
+    formLine(line, entry, text);
+    return true;
+  }
+  if (replacement->empty()) return false;  // kOmit
+  formLine(line, entry, *replacement);
   line.append(" # ").append(text);
   return true;
 }

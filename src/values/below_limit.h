@@ -21,6 +21,12 @@ std::string_view belowLimitName(BelowLimit choice);
 // The choice of that name (exactly as belowLimitName spells it); nothing for any other text.
 std::optional<BelowLimit> parseBelowLimit(std::string_view name);
 
+// What an analyte cell below the detection limit becomes under `choice`: the number text written
+// in place of its text ("1.5" for "<3" under kHalf), or the empty text when no line is written
+// (kOmit). Nothing when the cell is no value below the limit, or `choice` is kKeep: its own text
+// is written then.
+std::optional<std::string> belowLimitReplacement(const CellValue& value, BelowLimit choice);
+
 // The output line of a mapped cell: prefix, the cell's text form and suffix, or nothing when the
 // cell is not filled. An analyte cell below the detection limit goes by `choice` (other groups
 // are never replaced: a temperature or a pH has no detection limit):

@@ -334,15 +334,16 @@ case "$case_name" in
     ;;
   convert)
     choose_workbook_until_the_prompt
-    # The preview leaves the prompt clear. The 1024 x 768 screen has no room for it beside the
-    # main window, which is at the top left: it covers the least of the main window in the
-    # bottom right corner.
+    # The preview leaves the prompt clear. It takes the room the 1024 x 768 screen has beside
+    # the main window, which is at the top left: from the main window's right edge to the
+    # screen's bottom right corner.
     preview_rect=$(window_rect "$preview")
     rects_intersect "$preview_rect" "$(window_rect "$prompt")" &&
       fail "the preview ($preview_rect) covers the row prompt ($(window_rect "$prompt"))"
     read -r px py pw ph <<<"$preview_rect"
-    ((px + pw == 1024 && py + ph == 768)) ||
-      fail "the preview ($preview_rect) is not in the screen's bottom right corner"
+    read -r mx my mw mh <<<"$(window_rect "$main")"
+    ((px == mx + mw && py == 0 && px + pw == 1024 && py + ph == 768)) ||
+      fail "the preview ($preview_rect) does not fill the room right of the main window"
     xdotool type --delay 20 "12"
     xdotool key Return
     await_closing ID_V-7-row_12.phrq

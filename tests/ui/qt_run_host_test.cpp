@@ -436,6 +436,30 @@ TEST_F(QtRunHostDialogTest, FailureReportIsAModalBoxTitledQuenbraxThenTheProgram
   EXPECT_FALSE(window_.isVisible());
 }
 
+// The preview of the failed run stays while the report is read, as the workbook did; "Try again"
+// takes it away before the next run starts.
+TEST_F(QtRunHostDialogTest, TryAgainTakesTheFailedRunsPreviewAway) {
+  testing::FakeSheetView sheet;
+  sheet.set(1, 1, CellValue::text("Skupina"));
+  const Failure failure(FailureCode::kCellOutOfRange, "No row was given.");
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "try again" : "OK");
+    host_.showWorkbook(sheet);
+    bool shownWhileRead = false;
+    answerNextModal<QMessageBox>([&](QMessageBox& box) {
+      shownWhileRead = host_.preview() != nullptr && host_.preview()->isVisible();
+      if (again) {
+        box.findChild<QPushButton*>(QStringLiteral("tryAgain"))->click();
+      } else {
+        box.button(QMessageBox::Ok)->click();
+      }
+    });
+    host_.reportFailure(failure);
+    EXPECT_TRUE(shownWhileRead);
+    EXPECT_EQ(host_.preview() == nullptr, again);
+  }
+}
+
 TEST_F(QtRunHostDialogTest, EndingAfterASuccessClosesTheWindowWithStatus0) {
   host_.endProgram();
   EXPECT_EQ(endStatuses_, std::vector<int>{kExitSuccess});

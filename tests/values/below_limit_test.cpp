@@ -84,6 +84,28 @@ TEST(BelowLimit, ValueBelowTheLimitUnderEachChoice) {
   }
 }
 
+// What the line holds in place of the cell's text, as the preview shows it beside the text.
+TEST(BelowLimit, ReplacementIsWhatTheLineHoldsInPlaceOfTheText) {
+  const struct {
+    CellValue value;
+    std::optional<std::string> replacements[5];  // keep, limit, half, zero, omit
+  } kCases[] = {
+      {CellValue::text("<3"), {{}, "3", "1.5", "0", ""}},
+      {CellValue::text(" < 0,02 "), {{}, "0.02", "0.01", "0", ""}},
+      {CellValue::text("<0,0000003"), {{}, "3E-07", "1.5E-07", "0", ""}},
+      {CellValue::text("<LOD"), {{}, {}, {}, {}, {}}},
+      {CellValue::text("7,45"), {{}, {}, {}, {}, {}}},
+      {CellValue::number(0.01), {{}, {}, {}, {}, {}}},
+      {CellValue::empty(), {{}, {}, {}, {}, {}}},
+  };
+  for (const auto& c : kCases) {
+    for (std::size_t i = 0; i < std::size(kChoices); ++i) {
+      SCOPED_TRACE("\"" + c.value.text() + "\" under " + std::string(belowLimitName(kChoices[i])));
+      EXPECT_EQ(belowLimitReplacement(c.value, kChoices[i]), c.replacements[i]);
+    }
+  }
+}
+
 // Only a value below the limit in an analyte column is ever replaced; every other cell gives
 // prefix, text and suffix under every choice, and an empty cell no line.
 TEST(BelowLimit, EveryOtherCellGivesItsLineUnderEveryChoice) {
