@@ -5,14 +5,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "xls_builder.h"
 
 namespace quenbrax::bench {
 
@@ -330,6 +336,10 @@ std::span<const BenchWorkbookShape> benchWorkbooks() {
       // 16 analyses with 64 MiB of blanks before each: 1 GiB of padding in a file of about 1 MB;
       // row 12 lies behind 704 MiB of it.
       {"analize_padded.xlsx", 16, false, std::uint64_t{64} << 20},
+      // A legacy .xls (BIFF8) holds at most 65,536 rows: the header and 65,535 analyses, with the
+      // texts in its shared strings table and the numbers as RK, MULRK and NUMBER records, as
+      // spreadsheet programs write them.
+      {"analize_65k.xls", 65535, true},
   };
   return kWorkbooks;
 }
@@ -340,11 +350,101 @@ CellValue benchCell(const BenchWorkbookShape& shape, int row, int column) {
   return analysisCell(row, column);
 }
 
+namespace {
+
+// The RK form of `value` when one exists: an integer of 30 bits, such an integer divided by 100,
+// or a double whose low 34 bits are zero.
+std::optional<std::uint32_t> rkOf(double value) {
+  if (std::abs(value) < (1 << 29) && value == std::floor(value)) {
+    return testing::biff::rkInteger(static_cast<std::int32_t>(value));
+  }
+  const double cents = std::round(value * 100);
+  if (std::abs(cents) < (1 << 29) && cents / 100 == value) {
+    return testing::biff::rkCents(static_cast<std::int32_t>(cents));
+  }
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  if ((bits & 0x3FFFFFFFFull) == 0) return static_cast<std::uint32_t>(bits >> 32);
+  return std::nullopt;
+}
+
+// The workbook as a BIFF8 .xls, through the test support's record and compound file writers.
+void writeBenchXls(const BenchWorkbookShape& shape, const std::filesystem::path& partial) {
+  namespace biff = testing::biff;
+  if (shape.lastRow() > 65536) throw std::logic_error(".xls holds at most 65,536 rows");
+  testing::XlsBuilder builder;
+  builder.format(164, "d.m.yyyy").format(165, "h:mm");
+  const unsigned general = builder.xf(0);
+  const unsigned date = builder.xf(164);
+  const unsigned time = builder.xf(165);
+  std::map<std::string, std::uint32_t> indexOf;
+  std::vector<std::string> strings;
+  std::string body;
+  for (int row = 1; row <= shape.lastRow(); ++row) {
+    std::vector<std::pair<unsigned, std::uint32_t>> run;  // RK cells from runStart on
+    int runStart = 0;
+    auto flush = [&] {
+      if (run.size() == 1) body += biff::rk(row, runStart, run[0].second, run[0].first);
+      if (run.size() > 1) body += biff::mulRk(row, runStart, run);
+      run.clear();
+    };
+    for (int column = 1; column <= kBenchColumns; ++column) {
+      const CellValue value = benchCell(shape, row, column);
+      if (value.kind() == CellValue::Kind::kEmpty) {
+        flush();
+        continue;
+      }
+      if (value.kind() == CellValue::Kind::kText) {
+        flush();
+        const auto [at, added] =
+            indexOf.emplace(value.rawText(), static_cast<std::uint32_t>(strings.size()));
+        if (added) strings.push_back(value.rawText());
+        body += biff::labelSst(row, column, at->second, general);
+        continue;
+      }
+      if (value.kind() != CellValue::Kind::kNumber && value.kind() != CellValue::Kind::kDate) {
+        throw std::logic_error("the benchmark model holds no booleans or errors");
+      }
+      const unsigned xf =
+          value.kind() == CellValue::Kind::kDate ? (column == 7 ? time : date) : general;
+      if (const std::optional<std::uint32_t> rk = rkOf(value.numberValue())) {
+        if (run.empty()) runStart = column;
+        run.emplace_back(xf, *rk);
+      } else {
+        flush();
+        body += biff::number(row, column, value.numberValue(), xf);
+      }
+    }
+    flush();
+  }
+  builder.sst(strings);
+  builder.sheet("analize", body);
+  body.clear();
+  body.shrink_to_fit();
+  const std::string file = builder.file();
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+  out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + partial.string());
+}
+
+}  // namespace
+
 void writeBenchWorkbook(const BenchWorkbookShape& shape, const std::filesystem::path& path) {
   std::filesystem::path partial = path;
   partial += ".partial";
   std::error_code ignored;
   std::filesystem::remove(partial, ignored);
+  if (path.extension() == ".xls") {
+    try {
+      writeBenchXls(shape, partial);
+    } catch (...) {
+      std::filesystem::remove(partial, ignored);
+      throw;
+    }
+    std::filesystem::rename(partial, path);
+    return;
+  }
 
   lxw_workbook_options options{};
   options.constant_memory = shape.sharedStrings ? LXW_FALSE : LXW_TRUE;

@@ -27,6 +27,8 @@ const BenchWorkbookShape kInline = benchWorkbooks().front();  // the 1,000-row r
 const BenchWorkbookShape kShared{"analize_1k_sst.xlsx", 1000, true};
 // The padded benchmark sheet's shape with less padding: 5000 blanks between rows.
 const BenchWorkbookShape kPadded{"analize_padded_small.xlsx", 16, false, 5000};
+// The .xls benchmark workbook's shape with 1,000 analyses.
+const BenchWorkbookShape kXls{"analize_1k.xls", 1000, true};
 
 class CollectingSink : public LineSink {
  public:
@@ -58,6 +60,7 @@ class BenchWorkbookTest : public ::testing::Test {
     writeBenchWorkbook(kInline, *folder_ / kInline.fileName);
     writeBenchWorkbook(kShared, *folder_ / kShared.fileName);
     writeBenchWorkbook(kPadded, *folder_ / kPadded.fileName);
+    writeBenchWorkbook(kXls, *folder_ / kXls.fileName);
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -136,7 +139,7 @@ TEST_F(BenchWorkbookTest, PaddedSheetHasTheBlanksBetweenEveryTwoRowsAndNowhereEl
 
 TEST_F(BenchWorkbookTest, ReaderGivesTheModelsCellsAcrossTheSheet) {
   // Rows read in order and out of order (the last row, then row 12 again), on both variants.
-  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded}) {
+  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded, &kXls}) {
     SCOPED_TRACE(shape->fileName);
     const int lastRow = shape->lastRow();
     const std::vector<int> rows = {1, 2, 12, std::min(500, lastRow - 1), lastRow, 12, lastRow + 1};
@@ -152,7 +155,7 @@ TEST_F(BenchWorkbookTest, ReaderGivesTheModelsCellsAcrossTheSheet) {
 }
 
 TEST_F(BenchWorkbookTest, Row12ConvertsToTheLinesOfItsFilledMappedCells) {
-  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded}) {
+  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded, &kXls}) {
     SCOPED_TRACE(shape->fileName);
     auto workbook = AnalysisWorkbook::open(pathOf(*shape));
     CollectingSink sink;

@@ -171,31 +171,34 @@ void attempt(Row& result, const char* what, const std::function<void()>& step) {
 void measureTimes(const Options& options, const fs::path& path, Row& result) {
   const BenchWorkbookShape& shape = *result.shape;
   warmPageCache(path);
-  attempt(result, "inflate to row 12", [&] {
-    bool found = true;
-    result.inflateEarlyMs = medianMs(options.runs, [&] {
-      found = quenbrax::bench::inflateEntry(path, kSheetEntry, kEarlyRow).rowFound;
-    });
-    if (!found) throw std::runtime_error("row 12 not found in " + std::string(kSheetEntry));
-  });
-  attempt(result, "inflate sheet", [&] {
-    result.inflateSheetMs =
-        medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSheetEntry); });
-  });
-  const auto& libraries = RawInflater::libraries();
-  if (std::find(libraries.begin(), libraries.end(), RawInflater::Library::kIsal) !=
-      libraries.end()) {
-    attempt(result, "inflate sheet with ISA-L", [&] {
-      result.isalSheetMs = medianMs(options.runs, [&] {
-        quenbrax::bench::inflateEntry(path, kSheetEntry, 0, RawInflater::Library::kIsal);
+  // The raw inflate is the physical limit of an .xlsx sheet; a .xls has no zip member to inflate.
+  if (path.extension() != ".xls") {
+    attempt(result, "inflate to row 12", [&] {
+      bool found = true;
+      result.inflateEarlyMs = medianMs(options.runs, [&] {
+        found = quenbrax::bench::inflateEntry(path, kSheetEntry, kEarlyRow).rowFound;
       });
+      if (!found) throw std::runtime_error("row 12 not found in " + std::string(kSheetEntry));
     });
-  }
-  if (shape.sharedStrings) {
-    attempt(result, "inflate shared strings", [&] {
-      result.inflateStringsMs =
-          medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSharedStringsEntry); });
+    attempt(result, "inflate sheet", [&] {
+      result.inflateSheetMs =
+          medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSheetEntry); });
     });
+    const auto& libraries = RawInflater::libraries();
+    if (std::find(libraries.begin(), libraries.end(), RawInflater::Library::kIsal) !=
+        libraries.end()) {
+      attempt(result, "inflate sheet with ISA-L", [&] {
+        result.isalSheetMs = medianMs(options.runs, [&] {
+          quenbrax::bench::inflateEntry(path, kSheetEntry, 0, RawInflater::Library::kIsal);
+        });
+      });
+    }
+    if (shape.sharedStrings) {
+      attempt(result, "inflate shared strings", [&] {
+        result.inflateStringsMs = medianMs(
+            options.runs, [&] { quenbrax::bench::inflateEntry(path, kSharedStringsEntry); });
+      });
+    }
   }
   attempt(result, "convert row 12", [&] {
     convertRow(path, shape, kEarlyRow, result);  // untimed: checks the content once

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "xls_builder.h"
 #include "zip_builder.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder / "row_number");
   std::filesystem::create_directories(folder / "sheet");
   std::filesystem::create_directories(folder / "rows");
+  std::filesystem::create_directories(folder / "xls");
 
   const std::string styles =
       std::string("<styleSheet xmlns=\"") + quenbrax::testing::kMainNamespace +
@@ -106,6 +108,34 @@ int main(int argc, char** argv) {
   };
   for (const auto& rows : kRows)
     writeText(folder / "rows" / (std::string(rows.name) + ".xml"), rows.rows);
+  // Workbooks for the .xls target: 0 and a workbook stream, or 1 and a whole compound file.
+  namespace biff = quenbrax::testing::biff;
+  using quenbrax::testing::XlsBuilder;
+  XlsBuilder kinds;
+  kinds.format(164, "d.m.yyyy").sst({"V-7", "Vodnjak Iška loka", "plain then čćž and plain"}, 30);
+  const unsigned date = kinds.xf(164);
+  kinds.xf(0);
+  kinds.sheet("Povzetek", biff::number(1, 1, 1))
+      .sheet("analize",
+             biff::record(0x0200, std::string(14, '\0')) + biff::labelSst(2, 3, 0) +
+                 biff::number(2, 13, 7.45) + biff::rk(2, 1, biff::rkCents(745)) +
+                 biff::mulRk(2, 53, {{0, biff::rkInteger(3)}, {1, biff::rkDouble(0.5)}}) +
+                 biff::labelSst(2, 2, 2) + biff::number(2, 6, 45416, date) +
+                 biff::boolean(3, 1, true) + biff::error(3, 2, 7) + biff::formulaSpecial(3, 3, 0) +
+                 biff::stringResult("Ca") + biff::formulaSpecial(3, 4, 2, 0x2A) +
+                 biff::formulaNumber(3, 60, 6) + biff::mulBlank(9, 1, 4) + biff::label(1, 1, "ID") +
+                 biff::labelSst(1, 2, 1));
+  writeText(folder / "xls" / "kinds_stream", std::string(1, '\0') + kinds.stream());
+  writeText(folder / "xls" / "kinds_file", std::string(1, '\1') + kinds.file());
+  XlsBuilder old;
+  old.biff5().codePage(1250).date1904().sheet5(
+      "Analize", biff::label5(2, 3,
+                              "Vodnjak I\x9A"
+                              "ka") +
+                     biff::number(1, 1, 2) + biff::formulaSpecial(2, 13, 0) +
+                     biff::stringResult5("\xE8") + biff::blank(2, 1));
+  writeText(folder / "xls" / "biff5_stream", std::string(1, '\0') + old.stream());
+  writeText(folder / "xls" / "biff5_file", std::string(1, '\1') + old.file());
   for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x", "2-5, 9",
                              "30-, 2", "9-5", "2,,3"}) {
     writeText(

@@ -9,8 +9,10 @@
 #include "workbook/cell_reference.h"
 #include "workbook/format_reader.h"
 #include "workbook/format_sniffer.h"
+#include "workbook/ods/ods_reader.h"
 #include "workbook/package/zip_package.h"
 #include "workbook/reader_failures.h"
+#include "workbook/xls/xls_reader.h"
 #include "workbook/xlsx/xlsx_reader.h"
 
 namespace quenbrax {
@@ -21,18 +23,10 @@ namespace {
 std::unique_ptr<FormatReader> openReader(std::unique_ptr<ByteSource> source,
                                          std::string_view sheetName) {
   const WorkbookFormat sniffed = sniffFormat(*source);
-  if (sniffed == WorkbookFormat::kXls) {
-    throw Failure(FailureCode::kUnsupportedFormat,
-                  source->path().string() +
-                      " is a legacy Excel .xls workbook, which is not read; save it as .xlsx and "
-                      "try again");
-  }
+  if (sniffed == WorkbookFormat::kXls) return xls::openSheet(std::move(source), sheetName);
   ZipPackage package = ZipPackage::open(std::move(source));
   if (packageFormat(package) == WorkbookFormat::kOds) {
-    throw Failure(FailureCode::kUnsupportedFormat,
-                  package.fileName() +
-                      " is an OpenDocument file, which is not read; save it as .xlsx and try "
-                      "again");
+    return ods::openSheet(std::move(package), sheetName);
   }
   return xlsx::openSheet(std::move(package), sheetName);
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
+#include "scoped_locale.h"
 #include "workbook/package/raw_inflater.h"
 #include "xlsx_fixture.h"
 
@@ -402,6 +405,77 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
   EXPECT_EQ(refused.out, "row\tion balance %\tcell\ttext\tfinding\n");
   EXPECT_EQ(refused.err.rfind("Quenbrax: error 16: ", 0), 0u) << refused.err;
   EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx"}));
+}
+
+// examples/vzorci.xls is examples/vzorci.xlsx saved by LibreOffice Calc as "Excel 97-2003"
+// (soffice --headless --convert-to 'xls:MS Excel 97' vzorci.xlsx). Every row converts to the same
+// file under the same name as from the .xlsx, date lines included, and so does the list of all.
+TEST(QuenbraxConvertExample, EveryRowOfTheXlsExampleConvertsAsTheXlsxDoes) {
+  const std::filesystem::path examples(QUENBRAX_EXAMPLES_DIR);
+  const auto convert = [&](const std::string& workbook, const std::string& answer) {
+    TempDir dir;
+    std::filesystem::copy_file(examples / workbook, dir / workbook);
+    const Outcome outcome = runConvert({workbook, answer}, dir.path(), dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << workbook << " " << answer << ": " << outcome.err;
+    const std::filesystem::path left = outcome.out.substr(0, outcome.out.size() - 1);
+    return std::make_pair(left.filename().string(), readFile(left));
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "C", 1);
+  for (int row = 1; row <= 24; ++row) {
+    const std::string answer = std::to_string(row);
+    const auto fromXlsx = convert("vzorci.xlsx", answer);
+    EXPECT_EQ(convert("vzorci.xls", answer), fromXlsx) << "row " << row;
+    EXPECT_NE(fromXlsx.second.find("# Datum: "), std::string::npos) << "row " << row;
+  }
+  EXPECT_EQ(convert("vzorci.xls", "2-24"), convert("vzorci.xlsx", "2-24"));
+  if (saved != nullptr) {
+    setenv("LC_ALL", previous.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
+}  // namespace
+}  // namespace quenbrax
+
+namespace quenbrax {
+namespace {
+
+// examples/vzorci.ods, saved by LibreOffice from examples/vzorci.xlsx, converts every row as the
+// .xlsx does, byte for byte, date lines included: each row alone and the list of all of them,
+// under the C locale and under the Slovene one (another short date form), where it is installed.
+TEST(QuenbraxConvertExample, TheOdsExampleConvertsEveryRowAsTheXlsxDoes) {
+  const std::filesystem::path examples(QUENBRAX_EXAMPLES_DIR);
+  const auto convert = [&](const std::string& workbook, const std::string& answer) {
+    TempDir dir;
+    std::filesystem::copy_file(examples / workbook, dir / workbook);
+    const Outcome outcome = runConvert({workbook, answer}, dir.path(), dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    return std::make_pair(readFile(outcome.out.substr(0, outcome.out.size() - 1)), outcome.err);
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string previous = saved != nullptr ? saved : "";
+  for (const char* locale : {"C", "sl_SI.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    testing::ScopedLocale available(LC_ALL, locale);
+    if (!available.applied()) continue;
+    setenv("LC_ALL", locale, 1);
+    for (int row = 2; row <= 24; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      EXPECT_EQ(convert("vzorci.ods", std::to_string(row)),
+                convert("vzorci.xlsx", std::to_string(row)));
+    }
+    const auto list = convert("vzorci.ods", "2-");
+    EXPECT_EQ(list, convert("vzorci.xlsx", "2-"));
+    if (std::string(locale) == "C") EXPECT_EQ(list.first, readFile(examples / "rows_2-24.phrq"));
+  }
+  if (saved != nullptr) {
+    setenv("LC_ALL", previous.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
 }
 
 }  // namespace

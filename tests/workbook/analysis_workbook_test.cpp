@@ -1073,8 +1073,10 @@ std::string compoundFile(const std::u16string& streamName) {
 }
 
 TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
-  ZipBuilder ods;
-  ods.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
+  // An OpenDocument text is no spreadsheet (an OpenDocument spreadsheet is read: see the .ods
+  // reader's tests).
+  ZipBuilder odt;
+  odt.add("mimetype", "application/vnd.oasis.opendocument.text", false)
       .add("content.xml", "<office:document-content/>");
   ZipBuilder noRels;
   noRels.add("xl/workbook.xml", "<workbook/>");
@@ -1085,7 +1087,7 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
        {"word/document.xml", "<w:document xmlns:w=\"urn:w\"/>"}}));
   const ZipBuilder missingWorkbook =
       testing::packageOf(testing::soundPartsWith({{"xl/workbook.xml", ""}}));
-  save(ods, "sheet.ods");
+  save(odt, "letter.odt");
   save(noRels, "norels.xlsx");
   save(notAWorkbook, "document.docx");
   save(missingWorkbook, "missing.xlsx");
@@ -1106,9 +1108,11 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
     FailureCode code;
     const char* mention;
   } kCases[] = {
-      {"sheet.ods", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
-      {"legacy.xls", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
-      {"legacy95.xls", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
+      {"letter.odt", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
+      // A .xls is read now; these two name their stream but leave the directory's sibling and
+      // child fields 0, so that the tree reaches the root entry again.
+      {"legacy.xls", FailureCode::kMalformedWorkbook, "reaches entry 0 twice"},
+      {"legacy95.xls", FailureCode::kMalformedWorkbook, "reaches entry 0 twice"},
       {"encrypted.xlsx", FailureCode::kPasswordProtected,
        "is protected by a password; save it without a password as .xlsx and try again"},
       {"word.doc", FailureCode::kNotAWorkbook, "not an .xlsx"},
