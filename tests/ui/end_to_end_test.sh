@@ -204,11 +204,26 @@ expect_files() {
   [[ "$actual" == "$expected" ]] || fail "the folder holds [$actual], expected [$expected]"
 }
 
-# A real X server on a free display; it writes the display number to the given descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# A real X server on a display of its own. The number is drawn at random from 100 to 999 rather
+# than taken as the lowest free one: a number that another test's server has just given up can
+# still lose its socket to that server's shutdown, which leaves the new server unreachable. A
+# number in use makes Xvfb give up, and another is drawn.
+start_x_server() {
+  local number=$((100 + RANDOM % 900))
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  export DISPLAY=":$number"
+  wait_until bash -c 'kill -0 "$0" 2>/dev/null || exit 0; xwininfo -root >/dev/null 2>&1' \
+    "$xvfb_pid" || return 1
+  kill -0 "$xvfb_pid" 2>/dev/null
+}
+for attempt in 1 2 3 4 5 6 7 8; do
+  start_x_server && break
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  ((attempt < 8)) || fail "no X server could be started: $(cat "$work/xvfb.log")"
+done
 
 folder="$work/folder"
 mkdir -p "$folder"
