@@ -1,12 +1,14 @@
 // Writes the seed corpora of the fuzzers into the folder given as the first argument: small
 // packages of the forms the reader tests use (every cell type, prefixes, strict namespaces,
 // missing references, styles with dates, shared strings), their sheet parts alone, rows for the row
-// decoder, and answers for the row prompt.
+// decoder, the content.xml of OpenDocument spreadsheets (and a whole one among the packages), and
+// answers for the row prompt.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "ods_fixture.h"
 #include "xls_builder.h"
 #include "zip_builder.h"
 
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder / "sheet");
   std::filesystem::create_directories(folder / "rows");
   std::filesystem::create_directories(folder / "xls");
+  std::filesystem::create_directories(folder / "ods_content");
 
   const std::string styles =
       std::string("<styleSheet xmlns=\"") + quenbrax::testing::kMainNamespace +
@@ -136,6 +139,56 @@ int main(int argc, char** argv) {
                      biff::stringResult5("\xE8") + biff::blank(2, 1));
   writeText(folder / "xls" / "biff5_stream", std::string(1, '\0') + old.stream());
   writeText(folder / "xls" / "biff5_file", std::string(1, '\1') + old.file());
+  // OpenDocument content: rows 2, 5 and 1 to read, then content.xml.
+  const std::string odsStyles =
+      "<number:boolean-style style:name=\"N3\"><number:boolean/></number:boolean-style>"
+      "<number:date-style style:name=\"N2\"><number:day/></number:date-style>"
+      "<style:style style:name=\"ceBool\" style:family=\"table-cell\" "
+      "style:data-style-name=\"N3\"/><style:style style:name=\"ceDate\" "
+      "style:family=\"table-cell\" style:parent-style-name=\"ceBool\" "
+      "style:data-style-name=\"N2\"/>";
+  const struct {
+    const char* name;
+    std::string rows;
+  } kOdsTables[] = {
+      {"kinds",
+       "<table:table-column table:number-columns-repeated=\"2\" "
+       "table:default-cell-style-name=\"ceBool\"/><table:table-row><table:table-cell "
+       "office:value-type=\"string\"><text:p>V-7<text:s text:c=\"2\"/>a</text:p><text:p>b"
+       "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" "
+       "office:value=\"1\"/><table:table-cell table:style-name=\"ceDate\" "
+       "office:value-type=\"date\" office:date-value=\"2024-03-12T09:40:00\"/>"
+       "<table:table-cell office:value-type=\"time\" office:time-value=\"PT09H40M00S\"/>"
+       "<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"string\" "
+       "office:string-value=\"\" calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"
+       "</table:table-cell><table:table-cell table:formula=\"of:=A1\"/>"
+       "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>"
+       "</table:table-row>"},
+      {"repeats",
+       "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell "
+       "table:number-columns-repeated=\"3\" office:value-type=\"float\" "
+       "office:value=\"7.45\"/><table:covered-table-cell/><table:table-cell "
+       "office:value-type=\"percentage\" office:value=\"0.5\"/></table:table-row>"
+       "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
+       "table:number-columns-repeated=\"16384\"/></table:table-row>"},
+      {"groups",
+       "<table:table-header-rows><table:table-row><table:table-cell office:value-type=\"string\">"
+       "<text:p>Oznaka</text:p><office:annotation><text:p>n</text:p></office:annotation>"
+       "</table:table-cell></table:table-row></table:table-header-rows><table:table-row-group>"
+       "<table:table-row table:number-rows-repeated=\"2\"/><table:table-row><table:table-cell "
+       "office:value-type=\"currency\" office:value=\"3\"/></table:table-row>"
+       "</table:table-row-group>"},
+  };
+  for (const auto& table : kOdsTables) {
+    quenbrax::testing::OdsParts parts;
+    parts.automaticStyles = odsStyles;
+    parts.tables = quenbrax::testing::odsTable("Other", table.rows) +
+                   quenbrax::testing::odsTable("analize", table.rows);
+    writeText(folder / "ods_content" / (std::string(table.name) + ".xml"),
+              "\x01\x04\x10" + quenbrax::testing::odsContent(parts));
+    quenbrax::testing::odsPackage(parts).save(folder / "workbook" /
+                                              (std::string(table.name) + ".ods"));
+  }
   for (const char* answer : {"12", "1 2", "2.5", "1e2", "-7", "", "2147483648", ".5e-3x", "2-5, 9",
                              "30-, 2", "9-5", "2,,3"}) {
     writeText(

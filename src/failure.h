@@ -34,7 +34,12 @@ enum class FailureCode : int {
   kFirstNameHeld = 24,        // one file per row: an earlier row's file kept the first name
   kRowNumberOutOfRange = 30,  // the typed row is outside the 32-bit signed range
   kRowListInvalid = 31,       // a typed list of rows names no row of a sheet, or is malformed
-  kUnexpected = 99,           // anything else (out of memory, for example)
+  kPhreeqcNotFound = 40,      // no PHREEQC program at the path set, or on the PATH
+  kPhreeqcDatabaseMissing = 41,   // the database the input names is not in the database folder
+  kPhreeqcTimedOut = 42,          // PHREEQC ran past its time limit and was ended
+  kPhreeqcFailed = 43,            // PHREEQC refused the input, failed, or could not be started
+  kPhreeqcOutputUnreadable = 44,  // PHREEQC's output file is missing or does not read as its own
+  kUnexpected = 99,               // anything else (out of memory, for example)
 };
 
 class Failure : public std::runtime_error {

@@ -1,11 +1,13 @@
 // quenbrax-convert: one conversion run from the command line. WORKBOOK stands for the file
 // dialog's answer and ROW for the text typed at the row prompt; the workbook is not shown. The
 // output goes next to the workbook, exactly as the desktop program would leave it.
+#include <charconv>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 
 #include "cli/console.h"
 #include "files/file_system.h"
+#include "phreeqc/phreeqc_runner.h"
 #include "run/check_run.h"
 #include "run/conversion_run.h"
 #include "run/run_host.h"
@@ -25,7 +28,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quenbrax-convert [--below-limit CHOICE] [--each] [--] WORKBOOK [ROW]\n"
+    "Usage: quenbrax-convert [--below-limit CHOICE] [--each] [--run-phreeqc [PHREEQC OPTIONS]]\n"
+    "                        [--] WORKBOOK [ROW]\n"
     "       quenbrax-convert --check [--below-limit CHOICE] [--] WORKBOOK ROWS\n"
     "       quenbrax-convert --help | --version\n"
     "\n"
@@ -44,6 +48,14 @@ constexpr const char* kUsage =
     "                      ion balance and what PHREEQC will do with its values.\n"
     "--each                for a list of rows, one file per row, each as that row alone gives it.\n"
     "\n"
+    "PHREEQC OPTIONS:\n"
+    "--run-phreeqc         after the conversion, runs PHREEQC on each file written; its output\n"
+    "                      <name>.out and the saturation indices <name>.si.tsv go beside it.\n"
+    "--phreeqc PATH        the PHREEQC program (default: phreeqc on the PATH).\n"
+    "--database-folder DIR the folder that holds the database the file names (default: a\n"
+    "                      folder \"database\" beside or above the program).\n"
+    "--phreeqc-timeout S   seconds PHREEQC may run on a file before it is ended (default 60).\n"
+    "\n"
     "ROW may be a list of rows: items separated by commas, each a row, a range FIRST-LAST or\n"
     "FIRST- (to the last analysis), as in \"2-5, 9\" or \"2-\". A list gives one file, named\n"
     "rows_<first>-<last>.phrq after the lowest and highest row written, with one solution per\n"
@@ -52,8 +64,13 @@ constexpr const char* kUsage =
     "\n"
     "On success prints the path of each file written and exits 0; what PHREEQC will do with the\n"
     "row's values (\"Quenbrax: finding: ...\") goes to standard error and does not change the\n"
-    "exit status. On failure prints \"Quenbrax: error N: description\" on standard error and\n"
-    "exits 1; the README lists the failure numbers. Wrong arguments exit 2.\n";
+    "exit status. With --run-phreeqc each file's .out and .si.tsv are printed after it, and\n"
+    "PHREEQC's warnings go to standard error (\"Quenbrax: PHREEQC: warning: ...\"); when PHREEQC\n"
+    "cannot run or refuses a file, the files written are printed all the same, the failure\n"
+    "with PHREEQC's errors goes to standard error, and the exit status is 1.\n"
+    "\n"
+    "On failure prints \"Quenbrax: error N: description\" on standard error and exits 1; the\n"
+    "README lists the failure numbers. Wrong arguments exit 2.\n";
 
 // One line of UTF-8 text on `stream`, standard output or error.
 void printLine(std::FILE* stream, const std::string& text) {
@@ -124,8 +141,12 @@ class ProgressLine {
 // shown; the failure goes to standard error.
 class CommandLineHost : public quenbrax::RunHost {
  public:
-  CommandLineHost(std::filesystem::path workbook, std::string row, quenbrax::BelowLimit belowLimit)
-      : workbook_(std::move(workbook)), row_(std::move(row)), belowLimit_(belowLimit) {}
+  CommandLineHost(std::filesystem::path workbook, std::string row, quenbrax::BelowLimit belowLimit,
+                  bool runPhreeqc)
+      : workbook_(std::move(workbook)),
+        row_(std::move(row)),
+        belowLimit_(belowLimit),
+        runPhreeqc_(runPhreeqc) {}
 
   std::filesystem::path chooseWorkbook(const quenbrax::FileDialogRequest&) override {
     // The dialog answers with a full path; so does this host.
@@ -135,7 +156,9 @@ class CommandLineHost : public quenbrax::RunHost {
   void showWorkbook(quenbrax::SheetView&) override {}
   void hideWorkbook() override {}
   void bringToFront() override {}
-  quenbrax::RowAnswer askRow(const quenbrax::RowPrompt&) override { return {row_, belowLimit_}; }
+  quenbrax::RowAnswer askRow(const quenbrax::RowPrompt&) override {
+    return {row_, belowLimit_, runPhreeqc_};
+  }
   bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
     progress_.show(rowsDone, rowsAsked);
     return true;
@@ -148,21 +171,46 @@ class CommandLineHost : public quenbrax::RunHost {
     progress_.end();
     printLine(stderr, "Quenbrax: " + text);
   }
-  // The findings go to standard error; main() prints the files written once the run is over.
-  quenbrax::AfterRun reportDone(const quenbrax::RunDone& done) override {
+  // The findings go to standard error as soon as the files are named, before what PHREEQC says of
+  // them; main() prints the files written once the run is over.
+  void noteFindings(const std::vector<quenbrax::RowCheck>& checks,
+                    std::int64_t rowsNotShown) override {
     progress_.end();
-    for (const quenbrax::RowCheck& check : done.findings) printFindings(check);
-    if (done.rowsNotShown > 0) {
+    for (const quenbrax::RowCheck& check : checks) printFindings(check);
+    if (rowsNotShown > 0) {
       std::fprintf(stderr,
                    "Quenbrax: %lld more rows with findings are not shown; --check lists them "
                    "all\n",
-                   static_cast<long long>(done.rowsNotShown));
+                   static_cast<long long>(rowsNotShown));
     }
+  }
+  quenbrax::AfterRun reportDone(const quenbrax::RunDone&) override {
     return quenbrax::AfterRun::kEnd;
+  }
+  // PHREEQC's warnings, each with its solution and row where the output ties it to one; its
+  // errors come with the failure that follows.
+  void showPhreeqcResults(const quenbrax::PhreeqcRun& run, const std::map<int, double>&) override {
+    progress_.end();
+    using quenbrax::PhreeqcMessage;
+    auto printWarnings = [](const std::vector<PhreeqcMessage>& messages, const std::string& of) {
+      for (const PhreeqcMessage& message : messages) {
+        if (message.kind != PhreeqcMessage::Kind::kWarning) continue;
+        printLine(stderr, "Quenbrax: PHREEQC: warning: " + of + message.text);
+      }
+    };
+    for (const quenbrax::SolutionResult& solution : run.results.solutions) {
+      printWarnings(
+          solution.messages,
+          "solution " + std::to_string(solution.number) +
+              (solution.row != 0 ? " (row " + std::to_string(solution.row) + ")" : std::string()) +
+              ": ");
+    }
+    printWarnings(run.results.runMessages, "");
   }
   quenbrax::AfterRun reportFailure(const quenbrax::Failure& failure) override {
     progress_.end();
     failed_ = true;
+    failure_ = failure.code();
     printFailure(failure);
     return quenbrax::AfterRun::kEnd;
   }
@@ -172,15 +220,33 @@ class CommandLineHost : public quenbrax::RunHost {
   }
 
   bool succeeded() const { return ended_ && !failed_; }
+  // True when the conversion itself succeeded and running PHREEQC then failed.
+  bool onlyPhreeqcFailed() const {
+    const int number = static_cast<int>(failure_);
+    return ended_ && failed_ && number >= 40 && number <= 44;
+  }
 
  private:
   std::filesystem::path workbook_;
   std::string row_;
   quenbrax::BelowLimit belowLimit_;
+  bool runPhreeqc_;
   ProgressLine progress_;
   bool failed_ = false;
+  quenbrax::FailureCode failure_ = quenbrax::FailureCode::kUnexpected;
   bool ended_ = false;
 };
+
+// "60", "0.5": seconds from 0.1 to a day, as milliseconds.
+std::optional<std::chrono::milliseconds> parseSeconds(const std::string& text) {
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (text.empty() || error != std::errc() || stop != end || !(seconds >= 0.1) || seconds > 86400) {
+    return std::nullopt;
+  }
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
 
 // An argument that reads as a negative number ("-3", "-.5") is never an option.
 bool looksLikeNumber(std::string_view argument) {
@@ -222,6 +288,9 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
   bool checkOnly = false;
   quenbrax::BelowLimit belowLimit = quenbrax::BelowLimit::kKeep;
   quenbrax::ListOutput listOutput = quenbrax::ListOutput::kOneFile;
+  bool runPhreeqc = false;
+  bool phreeqcOptionGiven = false;
+  quenbrax::PhreeqcSettings phreeqc;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string argument = quenbrax::pathText(arguments[i]);
     // Options come before WORKBOOK: after it, an argument is the row answer whatever its first
@@ -242,6 +311,28 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
       checkOnly = true;
     } else if (mayBeOption && argument == "--each") {
       listOutput = quenbrax::ListOutput::kFilePerRow;
+    } else if (mayBeOption && argument == "--run-phreeqc") {
+      runPhreeqc = true;
+    } else if (mayBeOption && argument == "--phreeqc") {
+      if (i + 1 == arguments.size()) return usageError("--phreeqc needs a PATH");
+      phreeqc.program = arguments[++i];
+      phreeqcOptionGiven = true;
+    } else if (mayBeOption && argument == "--database-folder") {
+      if (i + 1 == arguments.size()) return usageError("--database-folder needs a DIR");
+      phreeqc.databaseFolder = arguments[++i];
+      phreeqcOptionGiven = true;
+    } else if (mayBeOption && argument == "--phreeqc-timeout") {
+      if (i + 1 == arguments.size()) {
+        return usageError("--phreeqc-timeout needs S, a number of seconds");
+      }
+      const std::string text = quenbrax::pathText(arguments[++i]);
+      const std::optional<std::chrono::milliseconds> limit = parseSeconds(text);
+      if (!limit) {
+        return usageError("--phreeqc-timeout takes seconds from 0.1 to 86400, not \"" + text +
+                          "\"");
+      }
+      phreeqc.timeLimit = *limit;
+      phreeqcOptionGiven = true;
     } else if (mayBeOption && argument == "--below-limit") {
       if (i + 1 == arguments.size()) return usageError("--below-limit needs a CHOICE");
       const std::string text = quenbrax::pathText(arguments[++i]);
@@ -260,20 +351,31 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
   }
   if (operands.empty()) return usageError("no WORKBOOK given");
   if (operands.size() > 2) return usageError("too many arguments");
+  if (phreeqcOptionGiven && !runPhreeqc) {
+    return usageError("--phreeqc, --database-folder and --phreeqc-timeout go with --run-phreeqc");
+  }
   const std::string row = operands.size() == 2 ? quenbrax::pathText(operands[1]) : std::string();
   if (checkOnly) {
+    if (runPhreeqc) return usageError("--check writes nothing for PHREEQC to run on");
     if (operands.size() < 2) return usageError("--check needs ROWS");
     return check(operands[0], row, belowLimit);
   }
 
-  CommandLineHost host(operands[0], row, belowLimit);
+  CommandLineHost host(operands[0], row, belowLimit, runPhreeqc);
   quenbrax::ConversionRun run(quenbrax::platformFileSystem(), listOutput);
+  run.setPhreeqc(phreeqc);
   run.run(host);
-  if (!host.succeeded()) return 1;
+  if (!host.succeeded() && !host.onlyPhreeqcFailed()) return 1;
+  // Each file written, followed by what PHREEQC left beside it.
   for (const std::filesystem::path& file : run.filesLeft()) {
     printLine(stdout, quenbrax::pathText(file));
+    for (const quenbrax::PhreeqcRun& ran : run.phreeqcRuns()) {
+      if (ran.input != file) continue;
+      printLine(stdout, quenbrax::pathText(ran.output));
+      printLine(stdout, quenbrax::pathText(ran.table));
+    }
   }
-  return 0;
+  return host.succeeded() ? 0 : 1;
 }
 
 }  // namespace

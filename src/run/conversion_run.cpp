@@ -1,5 +1,7 @@
 #include "run/conversion_run.h"
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,8 +76,12 @@ std::string stoppedText(int rowsWritten, const std::optional<std::filesystem::pa
 struct ConversionRun::FoundInRows {
   std::vector<RowCheck> shown;
   std::int64_t notShown = 0;
+  // Each row's own ion balance, kept only when PHREEQC is to show its own beside it.
+  bool keepBalances = false;
+  std::map<int, double> balances;
 
   void keep(RowCheck check) {
+    if (keepBalances && check.ionBalance) balances[check.row] = *check.ionBalance;
     if (check.findings.empty()) return;
     if (shown.size() < kMostRowsWithFindingsShown) {
       shown.push_back(std::move(check));
@@ -83,7 +89,11 @@ struct ConversionRun::FoundInRows {
       ++notShown;
     }
   }
-  void clear() { *this = FoundInRows(); }
+  void clear() {
+    shown.clear();
+    notShown = 0;
+    balances.clear();
+  }
 };
 
 FileDialogRequest ConversionRun::workbookDialog() {
@@ -124,6 +134,7 @@ std::optional<RunDone> ConversionRun::convert(RunHost& host) {
   host.bringToFront();
   const RowAnswer answer = host.askRow({kRowPromptTitle, kRowPromptText});
   FoundInRows findings;
+  findings.keepBalances = answer.runPhreeqc;
   if (isRowListAnswer(answer.row)) {
     if (!convertList(host, parseRowList(answer.row), answer.belowLimit, findings)) {
       return std::nullopt;
@@ -154,9 +165,52 @@ std::optional<RunDone> ConversionRun::convert(RunHost& host) {
     renameOutput(finalOutputName(identifier, row));
   }
 
-  // What was written and what PHREEQC will make of it, once the files are there under their
-  // names.
-  return RunDone{filesLeft_, std::move(findings.shown), findings.notShown};
+  // What PHREEQC will make of the files, once they are there under their names.
+  if (!findings.shown.empty()) host.noteFindings(findings.shown, findings.notShown);
+
+  // Then what PHREEQC made of them, when asked: each file's results are shown as it is done.
+  if (answer.runPhreeqc) {
+    runPhreeqcOnFiles(host, findings.balances);
+    if (stopped_) return std::nullopt;
+  }
+
+  // What was written, PHREEQC's output and table after each file it ran on, and what PHREEQC
+  // will make of the values, once the files are there under their names.
+  std::vector<std::filesystem::path> written;
+  for (const std::filesystem::path& file : filesLeft_) {
+    written.push_back(file);
+    for (const PhreeqcRun& run : phreeqcRuns_) {
+      if (run.input != file) continue;
+      written.push_back(run.output);
+      written.push_back(run.table);
+    }
+  }
+  return RunDone{std::move(written), std::move(findings.shown), findings.notShown};
+}
+
+void ConversionRun::runPhreeqcOnFiles(RunHost& host, const std::map<int, double>& ionBalances) {
+  ProcessRunner& runner = processRunner_ ? *processRunner_ : platformProcessRunner();
+  const std::vector<std::filesystem::path> inputs = filesLeft_;
+  std::optional<Failure> refused;
+  for (const std::filesystem::path& input : inputs) {
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<PhreeqcRun> done = runPhreeqc(input, phreeqc_, fs_, runner, [&] {
+      return host.showPhreeqcProgress(input, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - started));
+    });
+    if (!done) {
+      stopped_ = true;
+      host.reportStopped("PHREEQC ustavljen / PHREEQC stopped: " + pathText(input) +
+                         " is kept; PHREEQC's output beside it is not complete.");
+      return;
+    }
+    phreeqcRuns_.push_back(std::move(*done));
+    const PhreeqcRun& run = phreeqcRuns_.back();
+    host.showPhreeqcResults(run, ionBalances);
+    if (!refused) refused = run.failure();
+  }
+  // A file PHREEQC refused does not keep it from the files after it.
+  if (refused) throw *refused;
 }
 
 bool ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
@@ -174,6 +228,7 @@ bool ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
   if (result.stopped) {
     // What was found in the rows written is not shown after a stop: the list is not done.
     findings.clear();
+    stopped_ = true;
     host.reportStopped(stoppedText(result.rowsWritten, firstOutputPath_));
     return false;
   }
@@ -241,6 +296,7 @@ bool ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
   giveBack(host);
   if (!completed) {
     findings.clear();
+    stopped_ = true;
     host.reportStopped(stoppedText(each.rowsWritten, std::nullopt));
     return false;
   }
@@ -281,6 +337,8 @@ void ConversionRun::release() {
 AfterRun ConversionRun::run(RunHost& host) {
   firstOutputPath_.clear();
   filesLeft_.clear();
+  phreeqcRuns_.clear();
+  stopped_ = false;
   // The first failure stops the run; it is reported once, and the program ends unless the user
   // asks for another run.
   std::optional<RunDone> done;

@@ -2,12 +2,13 @@
 // open, open its sheet "analize" and show it, create the output next to it, ask the row (and what
 // becomes of values below the detection limit), write the solution input and check what it
 // holds, take the identifier, close everything, rename the output after the sample and the row,
-// say what was written and what the checks found, end unless the user asks for another run. An
-// answer that is a list of rows gives one file with a solution per row, renamed after the first and
-// last row written, or a file per row. The run owns everything of the conversion while it lasts:
-// the held workbook file, the open workbook, the output file and its first and final paths. Its
-// host only asks and shows. The first failure stops the run; what is still open is given back, the
-// failure is reported once through the host, and the program ends. Nothing is undone.
+// then, when the answer asks, run PHREEQC on what was written and show what it computed, say what
+// was written and what the checks found, end unless the user asks for another run. An answer that
+// is a list of rows gives one file with a solution per row, renamed after the first and last row
+// written, or a file per row. The run owns everything of the conversion while it lasts: the held
+// workbook file, the open workbook, the output file and its first and final paths. Its host only
+// asks and shows. The first failure stops the run; what is still open is given back, the failure
+// is reported once through the host, and the program ends. Nothing is undone.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "phreeqc/phreeqc_runner.h"
+#include "phreeqc/process_runner.h"
 #include "rows/row_list.h"
 #include "run/run_host.h"
 #include "values/findings.h"
@@ -60,6 +63,13 @@ class ConversionRun {
   // The last of them; empty when there is none.
   std::optional<std::filesystem::path> outputLeft() const;
 
+  // Where PHREEQC is found and how long it may run, for an answer that asks to run it; the
+  // process runner it is run through (the platform's unless set).
+  void setPhreeqc(const PhreeqcSettings& settings) { phreeqc_ = settings; }
+  void setProcessRunner(ProcessRunner& runner) { processRunner_ = &runner; }
+  // After run(): PHREEQC's runs, one per file it ran on to its end, in order.
+  const std::vector<PhreeqcRun>& phreeqcRuns() const { return phreeqcRuns_; }
+
  private:
   // Everything from the file dialog to the rename; throws at the first failure. What was done,
   // or nothing when the user stopped a list (which is reported then).
@@ -74,6 +84,9 @@ class ConversionRun {
                       FoundInRows& findings);
   // Closes the held file, the output file and the workbook, and takes the workbook away.
   void giveBack(RunHost& host);
+  // PHREEQC on each file written, its results shown; then throws the failure of the first file
+  // it refused. Reports a stop the user asked for.
+  void runPhreeqcOnFiles(RunHost& host, const std::map<int, double>& ionBalances);
   // Renames the output file, never replacing; true when it was renamed.
   bool renameOutput(const std::string& finalName);
   // Gives back what is still open: the output file (which writes out what it has), the workbook,
@@ -87,6 +100,10 @@ class ConversionRun {
   std::unique_ptr<WritableFile> output_;
   ListOutput listOutput_;
   std::vector<std::filesystem::path> filesLeft_;
+  PhreeqcSettings phreeqc_;
+  ProcessRunner* processRunner_ = nullptr;
+  std::vector<PhreeqcRun> phreeqcRuns_;
+  bool stopped_ = false;  // the user stopped the list or PHREEQC
 };
 
 }  // namespace quenbrax

@@ -5,12 +5,15 @@
 // answers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "failure.h"
+#include "phreeqc/phreeqc_runner.h"
 #include "values/below_limit.h"
 #include "values/findings.h"
 #include "workbook/sheet_view.h"
@@ -41,6 +44,8 @@ struct RowPrompt {
 struct RowAnswer {
   std::string row;  // as typed; empty after Cancel
   BelowLimit belowLimit = BelowLimit::kKeep;
+  // Run PHREEQC on the written file once the conversion is done.
+  bool runPhreeqc = false;
 };
 
 // The most rows with findings a run keeps to show: a list of many rows keeps no more in memory,
@@ -86,6 +91,25 @@ class RunHost {
   virtual void noteEmptyRows(const std::string& text) = 0;
   // After the user stopped a list: what was kept, in words; returns when the user has read it.
   virtual void reportStopped(const std::string& text) = 0;
+  // What the checks found in the rows written (only rows with findings, at most
+  // kMostRowsWithFindingsShown of them; `rowsNotShown` more had findings too), as soon as the
+  // files are written and named, before PHREEQC runs on them. Never called when nothing was
+  // found. A host that says things as they come (the command line) says them here; the closing
+  // message holds them again (RunDone), for a host that shows everything at the end.
+  virtual void noteFindings(const std::vector<RowCheck>& /*checks*/,
+                            std::int64_t /*rowsNotShown*/) {}
+  // While PHREEQC runs on a written file, about every 50 ms: how long it has run. Returns false
+  // when the user asks to stop; PHREEQC is then ended, and the run reports the stop.
+  virtual bool showPhreeqcProgress(const std::filesystem::path& /*input*/,
+                                   std::chrono::milliseconds /*elapsed*/) {
+    return true;
+  }
+  // What PHREEQC computed for a written file, once its output is read and the table written:
+  // `run` belongs to the run and may be read only during this call. `ionBalances` holds
+  // Quenbrax's own ion balance (percent) of each row written that has one, by 1-based sheet row.
+  // Called also when PHREEQC refused the input; the failure is reported after it.
+  virtual void showPhreeqcResults(const PhreeqcRun& /*run*/,
+                                  const std::map<int, double>& /*ionBalances*/) {}
   // The closing message of a run that ended well, once every file is written and named and the
   // workbook is given back: what was written and what the checks found. Findings are no failure.
   // Returns when the user has read it, with what the user asks for next.

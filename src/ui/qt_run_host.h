@@ -92,6 +92,12 @@ class QtRunHost : public RunHost {
   // A QProgressDialog modal to the main window, shown once a list takes longer than a moment,
   // with Cancel; false once Cancel was pressed.
   bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override;
+  // A QProgressDialog modal to the main window that says PHREEQC is running, shown after a
+  // moment, with Cancel; false once Cancel was pressed.
+  bool showPhreeqcProgress(const std::filesystem::path& input,
+                           std::chrono::milliseconds elapsed) override;
+  // PhreeqcResultsWindow, modal; returns when the user has closed it.
+  void showPhreeqcResults(const PhreeqcRun& run, const std::map<int, double>& ionBalances) override;
   // The file's comment line says it; nothing is shown.
   void noteEmptyRows(const std::string& text) override;
   // QMessageBox, modal, titled "Quenbrax"; the program then ends with kExitAfterFailure, since
@@ -120,12 +126,14 @@ class QtRunHost : public RunHost {
   ShowInFolder showInFolder_;
   std::unique_ptr<WorkbookPreview> preview_;
   std::unique_ptr<QProgressDialog> progress_;
+  std::unique_ptr<QProgressDialog> phreeqcProgress_;
   QElapsedTimer sinceProgressShown_;
   bool lastRunFailed_ = false;  // the last run ended with a failure report or a stop
 };
 
 // ConversionRuns over `host` on `fileSystem`, one after the other for as long as the user asks for
-// another at the end of each. Each run is a conversion of its own, from the file dialog on.
+// another at the end of each, each with PHREEQC where the remembered settings say at its start.
+// Each run is a conversion of its own, from the file dialog on.
 void runConversions(QtRunHost& host, FileSystem& fileSystem);
 
 // The program's load action for the main window: runConversions on the platform's file system

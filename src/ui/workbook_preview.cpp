@@ -59,11 +59,13 @@ PreviewFindings judgePreview(const SheetRows& values, BelowLimit choice) {
       found.rows.push_back(std::move(titles));
       continue;
     }
-    for (const ColumnMapEntry& entry : ColumnMap::group(ColumnGroup::kAnalytes)) {
-      const std::optional<std::string> replacement =
-          belowLimitReplacement(cells.cell(row, entry.column), choice);
-      if (replacement) {
-        found.replacements[{rowIndex, entry.column - 1}] = QString::fromStdString(*replacement);
+    for (const ColumnGroup group : {ColumnGroup::kPhysicalParameters, ColumnGroup::kAnalytes}) {
+      for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
+        const std::optional<std::string> replacement =
+            replacementOf(cells.cell(row, entry.column), group, choice);
+        if (replacement) {
+          found.replacements[{rowIndex, entry.column - 1}] = QString::fromStdString(*replacement);
+        }
       }
     }
     RowCheck check = checkRow(cells, row, choice);
@@ -315,11 +317,10 @@ void WorkbookPreview::judge(BelowLimit choice) {
   PreviewFindings found = judgePreview(values_, choice);
   for (std::size_t i = 0; i < found.rows.size(); ++i) {
     const RowCheck& check = found.rows[i];
-    auto* item = new QStandardItem(
-        check.ionBalance ? QString::fromStdString(balanceText(*check.ionBalance)) : QString());
+    auto* item = new QStandardItem(QString::fromStdString(balanceColumnText(check)));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (const Finding& finding : check.findings) {
-      if (finding.kind != FindingKind::kIonBalance) continue;
+      if (finding.column != 0) continue;  // the row's own: the balance, or no analysis at all
       item->setBackground(findingColour());
       item->setToolTip(QString::fromStdString(describe(finding)));
     }

@@ -59,11 +59,11 @@ struct PreviewContent {
 using PreviewCell = std::pair<int, int>;
 
 // What the checks found in the loaded rows: the findings of each cell, each row's check, and what
-// the line holds in place of each value below the detection limit.
+// the line holds in place of a cell's text (a value below the detection limit, a decimal comma).
 struct PreviewFindings {
   std::map<PreviewCell, QString> cellNotes;  // one line per finding (describe)
   std::vector<RowCheck> rows;                // rows[rowIndex], sheet row rowIndex + 1
-  // belowLimitReplacement of each analyte cell that has one: "0.005", or empty for no line.
+  // replacementOf each mapped cell that has one: "0.005", or empty for no line.
   std::map<PreviewCell, QString> replacements;
 };
 
@@ -72,8 +72,8 @@ struct PreviewFindings {
 // run refuses them itself.
 PreviewFindings judgePreview(const SheetRows& values, BelowLimit choice);
 
-// A cell's text with what the line holds in its place: "<0.01 → 0.005", "<0.01 → —" for no
-// line.
+// A cell's text with what the line holds in its place: "<0.01 → 0.005", "7,35 → 7.35",
+// "<0.01 → —" for no line.
 QString replacedText(const QString& text, const QString& replacement);
 
 // The colour of a cell with findings.
@@ -98,8 +98,9 @@ QString pickedRowsText(const std::vector<int>& rows);
 // The table behind the preview: one row per loaded sheet row, one column per sheet column,
 // headed by row numbers and by column headings with row 1's title beneath, so that the titles
 // stay in sight while the rows scroll, each heading whole in its tooltip; the columns the
-// conversion reads are headed in bold. A value below the detection limit shows beside its text
-// what the line holds in its place under the prompt's choice. Not editable.
+// conversion reads are headed in bold. A cell whose text the line does not hold as it is (a value
+// below the detection limit under the prompt's choice, a decimal comma) shows beside its text what
+// the line holds in its place. Not editable.
 class WorkbookPreviewModel : public QAbstractTableModel {
   Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,8 @@ Outcome runConvert(const std::vector<std::string>& arguments,
 
 void writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
-  fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45).number(12, 53, 0.12);
+  // A sound analysis, which gives no finding, with pH 7.45 and 0.12 of N(-3).
+  fixture.sheet("analize").text(12, 3, "V-7").soundAnalysis(12).number(12, 13, 7.45).number(12, 53, 0.12);
   fixture.save();
 }
 
@@ -138,8 +140,8 @@ TEST_F(QuenbraxConvert, FailurePrintsNumberAndDescriptionAndLeavesWhatWasWritten
 // Analyses in rows 12 and 13; row 14 holds nothing the conversion reads.
 void writeTwoAnalyses(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
-  fixture.sheet("analize").text(12, 3, "V-7").number(12, 13, 7.45);
-  fixture.text(13, 3, "V-8").number(13, 13, 7.1).text(14, 7, "note");
+  fixture.sheet("analize").text(12, 3, "V-7").soundAnalysis(12).number(12, 13, 7.45);
+  fixture.text(13, 3, "V-8").soundAnalysis(13).number(13, 13, 7.1).text(14, 7, "note");
   fixture.save();
 }
 
@@ -393,7 +395,10 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
       EXPECT_EQ(outcome.out, c.out) << shown;
     } else {
       EXPECT_EQ(
-          outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n1\t\t\t\t\n1\t\tH1\t", 0), 0u)
+          outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n"
+                            "1\tmissing: Ca, Mg, Na, Cl, SO4, Alkalinity\t\t\t\n1\t\tH1\t",
+                            0),
+          0u)
           << outcome.out;
     }
   }
@@ -405,6 +410,83 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
   EXPECT_EQ(refused.out, "row\tion balance %\tcell\ttext\tfinding\n");
   EXPECT_EQ(refused.err.rfind("Quenbrax: error 16: ", 0), 0u) << refused.err;
   EXPECT_EQ(filesIn(work_.path()), (std::set<std::string>{"vzorci.xlsx"}));
+}
+
+// --run-phreeqc against the stand-in for PHREEQC that the PHREEQC tests build; PHREEQC itself is
+// never run here. The stand-in copies the output a real run recorded for the very file written.
+class QuenbraxConvertPhreeqc : public QuenbraxConvert {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
+    std::filesystem::copy_file(std::filesystem::path(QUENBRAX_EXAMPLES_DIR) / "vzorci.xlsx",
+                               work_ / "vzorci.xlsx");
+    std::filesystem::create_directories(work_ / "Baze čšž");
+    writeFile(work_ / "Baze čšž" / "minteq.v4.dat", "");
+  }
+  Outcome runPhreeqc(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{"--run-phreeqc", "--phreeqc", QUENBRAX_PHREEQC_STAND_IN,
+                                 "--database-folder", (work_ / "Baze čšž").string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return run(all);
+  }
+  void script(const std::string& name, const std::string& text) {
+    writeFile(work_ / (name + ".phrq.script"), text);
+  }
+  std::string copyOf(const std::string& run, const std::string& name) const {
+    return "copy " + (kRuns / run / (name + ".out")).string() + "\n";
+  }
+  const std::filesystem::path kRuns = QUENBRAX_PHREEQC_RUNS_DIR;
+};
+
+TEST_F(QuenbraxConvertPhreeqc, PrintsTheInputOutputAndTable) {
+  script("rows_2-24", copyOf("list-phreeqc-dat", "rows_2-24"));
+  const Outcome outcome = runPhreeqc({"--below-limit", "half", "vzorci.xlsx", "2-24"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::string dir = std::filesystem::canonical(work_.path()).string();
+  EXPECT_EQ(outcome.out,
+            dir + "/rows_2-24.phrq\n" + dir + "/rows_2-24.out\n" + dir + "/rows_2-24.si.tsv\n");
+  // The output of the same list run with phreeqc.dat (its Database line aside): the warnings of
+  // the elements that database lacks go to standard error.
+  EXPECT_NE(outcome.err.find("Quenbrax: PHREEQC: warning: Could not find element in database, "
+                             "As.\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(work_ / "rows_2-24.si.tsv"));
+}
+
+TEST_F(QuenbraxConvertPhreeqc, RefusedInputPrintsTheFilesAndItsErrorsAndExits1) {
+  script("ID_L-1-row_2", copyOf("keep", "ID_L-1-row_2") + "exit 3\n");
+  const Outcome outcome = runPhreeqc({"vzorci.xlsx", "2"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 3);
+  EXPECT_EQ(testing::reportedFailureNumber(outcome.err), 43);
+  EXPECT_NE(outcome.err.find("Concentration data error for n(-3) in solution input."),
+            std::string::npos);
+}
+
+TEST_F(QuenbraxConvertPhreeqc, PhreeqcThatNeverEndsIsEndedAtTheLimit) {
+  script("ID_V-7-row_12", "sleep 60\n");
+  const Outcome outcome = runPhreeqc({"--phreeqc-timeout", "0.3", "vzorci.xlsx", "12"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(testing::reportedFailureNumber(outcome.err), 42);
+}
+
+TEST_F(QuenbraxConvertPhreeqc, PhreeqcOptionsAreChecked) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string problem;
+  } kCases[] = {
+      {{"--phreeqc", "/x", "vzorci.xlsx", "12"}, "go with --run-phreeqc"},
+      {{"--run-phreeqc", "--phreeqc-timeout", "0", "vzorci.xlsx", "12"}, "not \"0\""},
+      {{"--run-phreeqc", "--phreeqc-timeout", "5s", "vzorci.xlsx", "12"}, "not \"5s\""},
+      {{"--run-phreeqc", "--database-folder"}, "--database-folder needs a DIR"},
+      {{"--check", "--run-phreeqc", "vzorci.xlsx", "12"}, "writes nothing"},
+  };
+  for (const auto& c : kCases) {
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << c.problem;
+    EXPECT_NE(outcome.err.find(c.problem), std::string::npos) << outcome.err;
+  }
 }
 
 // examples/vzorci.xls is examples/vzorci.xlsx saved by LibreOffice Calc as "Excel 97-2003"

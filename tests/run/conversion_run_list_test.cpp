@@ -141,8 +141,8 @@ TEST(ConversionRunList, TheRowsWrittenAreCheckedUnderTheChoice) {
     {
       XlsxFixture fixture(dir / "vzorci.xlsx");
       fixture.sheet("analize");
-      for (int row : {2, 3, 5}) fixture.text(row, 3, "S" + std::to_string(row));
-      fixture.text(3, 57, "<0.01").text(5, 68, "<3");
+      for (int row : {2, 3, 5}) fixture.text(row, 3, "S" + std::to_string(row)).soundAnalysis(row);
+      fixture.text(3, 53, "<0.01").text(5, 68, "<3");
       fixture.save();
     }
     ScriptedHost host(dir / "vzorci.xlsx", "2-5");

@@ -130,7 +130,7 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
       .text(12, 13, "7,45")
       .text(12, 68, "<3")
       .text(13, 3, "V-8")
-      .number(13, 13, 7.2);
+      .soundAnalysis(13);
   fixture.save();
   const struct {
     std::string row;
@@ -138,9 +138,10 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
     std::string manganese;           // the line of BP, "" for none
     std::vector<std::string> cells;  // the cells of the findings shown
   } kCases[] = {
-      {"12", BelowLimit::kKeep, "Mn <3 ug/l", {"M12", "BP12"}},
-      {"12", BelowLimit::kHalf, "Mn 1.5 ug/l # <3", {"M12"}},
-      {"12", BelowLimit::kOmit, "", {"M12"}},
+      // Row 12 lacks the temperature and the major ions as well.
+      {"12", BelowLimit::kKeep, "Mn <3 ug/l", {"H12", "M12", "BP12", "BA12:DN12"}},
+      {"12", BelowLimit::kHalf, "Mn 1.5 ug/l # <3", {"H12", "M12", "BA12:DN12"}},
+      {"12", BelowLimit::kOmit, "", {"H12", "M12", "BA12:DN12"}},
       {"13", BelowLimit::kKeep, "", {}},
   };
   for (const auto& c : kCases) {
@@ -153,10 +154,14 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
     ConversionRun run;
     run.run(host);
     ASSERT_FALSE(host.failure) << host.failure->description();
-    EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"chooseWorkbook", "showWorkbook", "bringToFront", "askRow",
-                                        "hideWorkbook", "reportDone", "endProgram"}));
+    std::vector<std::string> expectedCalls = {"chooseWorkbook", "showWorkbook", "bringToFront",
+                                              "askRow", "hideWorkbook"};
+    if (!c.cells.empty()) expectedCalls.push_back("noteFindings");
+    expectedCalls.push_back("reportDone");
+    expectedCalls.push_back("endProgram");
+    EXPECT_EQ(host.calls, expectedCalls);
     EXPECT_EQ(host.filesReported, std::vector<std::filesystem::path>{*run.outputLeft()});
+    EXPECT_EQ(host.notedFindings.size(), host.shownFindings.size()) << "noted, then shown again";
 
     const std::vector<std::string> lines = splitLines(readFile(*run.outputLeft()));
     std::vector<std::string> manganese;
@@ -216,6 +221,80 @@ TEST(ConversionRun, AnotherRunAskedForAfterTheCloseDoesNotEndTheProgram) {
   }
 }
 
+// Texts PHREEQC would read wrongly without a word, in the shapes a lab's workbook has them: a
+// decimal comma is written as a point with the text in a comment, values not detected without a
+// limit go by the choice, and a ";" in a data line becomes ",". Each is still found.
+TEST(ConversionRun, TextsPhreeqcWouldMisreadAreWrittenSoThatItReadsThemRight) {
+  TempDir dir;
+  XlsxFixture fixture(dir / "vzorci.xlsx");
+  fixture.sheet("analize")
+      .text(9, 3, "PV-3")
+      .soundAnalysis(9)
+      .text(9, 13, "7,35")
+      .text(9, 57, " 12,4 ")
+      .text(9, 53, "n.d.")
+      .text(9, 54, "< LOD")
+      .text(9, 55, "pod mejo")
+      .text(9, 58, "1;END")
+      .text(9, 59, "1.234,5");
+  fixture.save();
+  const struct {
+    BelowLimit choice;
+    std::vector<std::string> nitrogen;  // the lines of BA, BB and BC
+    std::vector<FindingKind> kinds;     // of the findings shown
+  } kCases[] = {
+      {BelowLimit::kKeep,
+       {"N(-3) n.d. as NH4", "N(3) < LOD as NO2", "N(5) pod mejo as NO3"},
+       {FindingKind::kDecimalComma, FindingKind::kNonDetectKept, FindingKind::kNonDetectKept,
+        FindingKind::kNonDetectKept, FindingKind::kDecimalComma, FindingKind::kNoNumber,
+        FindingKind::kSemicolon, FindingKind::kNoNumber, FindingKind::kIonBalance}},
+      {BelowLimit::kZero,
+       {"N(-3) 0 as NH4 # n.d.", "N(3) 0 as NO2 # < LOD", "N(5) 0 as NO3 # pod mejo"},
+       {FindingKind::kDecimalComma, FindingKind::kDecimalComma, FindingKind::kNoNumber,
+        FindingKind::kSemicolon, FindingKind::kNoNumber, FindingKind::kIonBalance}},
+      {BelowLimit::kHalf,
+       {},
+       {FindingKind::kDecimalComma, FindingKind::kNonDetectWithoutLimit,
+        FindingKind::kNonDetectWithoutLimit, FindingKind::kNonDetectWithoutLimit,
+        FindingKind::kDecimalComma, FindingKind::kNoNumber, FindingKind::kSemicolon,
+        FindingKind::kNoNumber, FindingKind::kIonBalance}},
+      {BelowLimit::kOmit,
+       {},
+       {FindingKind::kDecimalComma, FindingKind::kDecimalComma, FindingKind::kNoNumber,
+        FindingKind::kSemicolon, FindingKind::kNoNumber, FindingKind::kIonBalance}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(belowLimitName(c.choice)));
+    for (const auto& name : filesIn(dir.path())) {
+      if (name != "vzorci.xlsx") std::filesystem::remove(dir / name);
+    }
+    ScriptedHost host(dir / "vzorci.xlsx", "9");
+    host.belowLimit = c.choice;
+    ConversionRun run;
+    run.run(host);
+    ASSERT_FALSE(host.failure) << host.failure->description();
+    const std::vector<std::string> lines = splitLines(readFile(*run.outputLeft()));
+    const auto has = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("pH 7.35  # 7,35"));
+    EXPECT_TRUE(has("Cl 12.4  #  12,4 "));
+    EXPECT_TRUE(has("Br 1,END "));
+    EXPECT_TRUE(has("I 1.234,5 "));
+    std::vector<std::string> nitrogen;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(nitrogen),
+                 [](const std::string& line) { return line.starts_with("N("); });
+    EXPECT_EQ(nitrogen, c.nitrogen);
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.substr(0, line.find('#')).find(';'), std::string::npos) << line;
+    }
+    std::vector<FindingKind> kinds;
+    ASSERT_EQ(host.shownFindings.size(), 1u);
+    for (const Finding& finding : host.shownFindings[0].findings) kinds.push_back(finding.kind);
+    EXPECT_EQ(kinds, c.kinds);
+  }
+}
+
 TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   TempDir dir;
   const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
@@ -226,9 +305,11 @@ TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   run.run(host);
 
   EXPECT_FALSE(host.failure) << host.failure->description();
+  // The row has no temperature and no ion balance: that is noted, and the closing message says
+  // it again.
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"chooseWorkbook", "showWorkbook", "bringToFront", "askRow",
-                                      "hideWorkbook", "reportDone", "endProgram"}));
+                                      "hideWorkbook", "noteFindings", "reportDone", "endProgram"}));
   EXPECT_EQ(fs.log, (std::vector<std::string>{"openForReading", "createForWriting", "closeHeldFile",
                                               "closeOutput", "renameNoReplace"}));
   EXPECT_EQ(host.dialog.initialFolder, ".");

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -44,7 +46,26 @@ class ScriptedHost : public RunHost {
     calls.push_back("askRow");
     prompt = request;
     if (throwAtPrompt) throwAtPrompt();
-    return {rowAnswer_, belowLimit};
+    return {rowAnswer_, belowLimit, runPhreeqc};
+  }
+  bool showPhreeqcProgress(const std::filesystem::path& input, std::chrono::milliseconds) override {
+    if (calls.empty() || calls.back() != "showPhreeqcProgress") {
+      calls.push_back("showPhreeqcProgress");
+    }
+    phreeqcInputs.push_back(input);
+    return stopPhreeqcAfterAsks == 0 ||
+           static_cast<int>(phreeqcInputs.size()) < stopPhreeqcAfterAsks;
+  }
+  void showPhreeqcResults(const PhreeqcRun& run,
+                          const std::map<int, double>& ionBalances) override {
+    calls.push_back("showPhreeqcResults");
+    shownPhreeqcRuns.push_back(run);
+    shownIonBalances = ionBalances;
+  }
+  void noteFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) override {
+    calls.push_back("noteFindings");
+    notedFindings = checks;
+    notedNotShown = rowsNotShown;
   }
   AfterRun reportDone(const RunDone& done) override {
     calls.push_back("reportDone");
@@ -87,6 +108,8 @@ class ScriptedHost : public RunHost {
   int rowsToShow = 0;  // rows 1..rowsToShow of the shown sheet are read, as a preview reads them
   int columnsToShow = 118;
   std::int64_t stopAfterRowsDone = 0;      // the user stops a list once this many rows are done
+  bool runPhreeqc = false;                 // the row answer asks to run PHREEQC
+  int stopPhreeqcAfterAsks = 0;            // the user stops PHREEQC at this progress call
   AfterRun afterDone = AfterRun::kEnd;     // the answer to the closing message
   AfterRun afterFailure = AfterRun::kEnd;  // the answer to the failure report
 
@@ -104,7 +127,12 @@ class ScriptedHost : public RunHost {
   std::string stoppedReport;
   std::vector<RowCheck> shownFindings;
   std::vector<std::filesystem::path> filesReported;  // the files the closing message names
+  std::vector<RowCheck> notedFindings;               // as noted before PHREEQC runs
+  std::int64_t notedNotShown = 0;
   std::int64_t findingsNotShown = 0;
+  std::vector<std::filesystem::path> phreeqcInputs;  // one per progress call
+  std::vector<PhreeqcRun> shownPhreeqcRuns;
+  std::map<int, double> shownIonBalances;
 
  private:
   std::filesystem::path workbook_;

@@ -9,7 +9,8 @@
 #   convert  press the button, type the workbook's name into the file dialog; the preview is
 #            shown clear of the row prompt; type 12 into the row prompt; the closing message
 #            names ID_V-7-row_12.phrq, which is left next to the workbook, with the same bytes as
-#            quenbrax-convert writes for that row, and the program exits with 0.
+#            quenbrax-convert writes for that row, and shows its findings (no temperature, no ion
+#            balance); Return closes it, and the program exits with 0.
 #   another  as convert, then "Convert another" (Alt+P) in the closing message: a second run in
 #            the same program, whose file dialog opens in the workbook's folder (the workbook's
 #            bare name is typed); row 13 gives ID_V-8-row_13.phrq, named in its closing message;
@@ -314,7 +315,7 @@ case "$case_name" in
     xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 12)" click 1
     await_prompt_keyboard
     xdotool key Return
-    await_closing ID_V-7-row_12.phrq
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
     xdotool key Return
     expect_exit_status 0
     expect_row_12_output
@@ -361,7 +362,7 @@ case "$case_name" in
       fail "the preview ($preview_rect) does not fill the room right of the main window"
     xdotool type --delay 20 "12"
     xdotool key Return
-    await_closing ID_V-7-row_12.phrq
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
     xdotool key Return
     expect_exit_status 0
     expect_row_12_output
@@ -370,7 +371,7 @@ case "$case_name" in
     choose_workbook_until_the_prompt
     xdotool type --delay 20 "12"
     xdotool key Return
-    await_closing ID_V-7-row_12.phrq
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
     first_pid=$program_pid
     xdotool key alt+p
     # The same program asks again: its file dialog, in the workbook's folder.
@@ -413,7 +414,7 @@ case "$case_name" in
       fail "the new row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
-    await_closing ID_V-7-row_12.phrq
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
     xdotool key Return
     expect_exit_status 0
     expect_row_12_output
@@ -440,7 +441,7 @@ case "$case_name" in
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
-    await_closing ID_V-7-row_12.phrq
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
     xdotool key Return
     expect_exit_status 0
     expect_row_12_output
@@ -460,7 +461,7 @@ case "$case_name" in
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
-    await_closing ID_V-7-row_12.phrq
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
     xdotool key Return
     expect_exit_status 0
     expect_row_12_output

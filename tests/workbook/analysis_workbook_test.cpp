@@ -392,6 +392,40 @@ TEST_F(AnalysisWorkbookTest, AFormulaWithoutAStoredResultFailsCellNamingTheCell)
                 "a spreadsheet program and save it, so that it stores the results, and try again");
 }
 
+TEST_F(AnalysisWorkbookTest, AFormulaWithAnEmptyStoredResultFailsUnlessItIsAText) {
+  // openpyxl writes <v></v> for every formula it saves: the result is unknown, not empty. Only a
+  // text formula (t="str") can have the empty text as its result; an empty value that is no
+  // formula's stays an empty cell.
+  const auto path = dir_ / "vzorci.xlsx";
+  MinimalWorkbook parts;
+  parts.sheetData =
+      "<row r=\"9\"><c r=\"A9\"><v></v></c>"
+      "<c r=\"B9\" t=\"str\"><f>\"\"</f><v></v></c>"
+      "<c r=\"C9\" t=\"str\"><f>\"\"</f><v/></c>"
+      "<c r=\"Z9\"><v>5</v></c>"
+      "<c r=\"BR9\"><f>ROUND(Z9*61.017,1)</f><v></v></c>"
+      "<c r=\"BS9\"><f>Z9</f><v/></c>"
+      "<c r=\"BT9\"><f>Z9</f><v> </v></c>"
+      "<c r=\"BU9\" t=\"b\"><f>Z9&gt;1</f><v></v></c>"
+      "<c r=\"BV9\" t=\"e\"><f>1/0</f><v></v></c>"
+      "<c r=\"BW9\" t=\"s\"><f>Z9</f><v></v></c>"
+      "<c r=\"BX9\"><f>Z9</f><v>305.1</v></c></row>";
+  testing::minimalWorkbook(parts).save(path);
+  AnalysisWorkbook workbook = open(path);
+  EXPECT_FALSE(workbook.cell(9, 1).isFilled());
+  EXPECT_FALSE(workbook.cell(9, 2).isFilled());
+  EXPECT_FALSE(workbook.cell(9, 3).isFilled());
+  EXPECT_EQ(workbook.cell(9, 76).text(), "305.1");
+  for (const int column : {70, 71, 72, 73, 74, 75}) {
+    SCOPED_TRACE(cellReference(9, column));
+    const Failure failure = failureOf([&] { workbook.cell(9, column); });
+    EXPECT_EQ(failure.code(), FailureCode::kNoFormulaResult);
+    EXPECT_TRUE(contains(failure.description(), "Cell " + cellReference(9, column) + " of sheet"))
+        << failure.description();
+    EXPECT_EQ(workbook.rawCell(9, column).kind(), Kind::kEmpty);
+  }
+}
+
 TEST_F(AnalysisWorkbookTest, ACellReadAgainIsTheSameWhicheverReadCameFirst) {
   // The held row's cells are converted once and handed out again: a read for showing must not
   // leave a formula without a result looking empty to the writer, an error value fails each

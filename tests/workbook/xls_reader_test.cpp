@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "workbook/analysis_workbook.h"
 #include "workbook/byte_source.h"
 #include "workbook/xls/compound_file.h"
+#include "workbook/xls/workbook_globals.h"
 #include "xls_builder.h"
 
 namespace quenbrax {
@@ -307,6 +309,39 @@ TEST(XlsWorkbook, DatesFollowTheFormatsAndTheDateSystem) {
   EXPECT_EQ(workbook.cell(2, 1).text(), "04/30/24");
 }
 
+TEST(XlsWorkbook, NumbersUnderABooleanFormatAreTheBooleansTheyShow) {
+  const struct {
+    const char* code;
+    bool isBoolean;
+  } kCodes[] = {
+      {"\"TRUE\";\"TRUE\";\"FALSE\"", true},
+      {"\"PRAVILNO\";\"PRAVILNO\";\"NEPRAVILNO\"", true},
+      {"\"TRUE\";\"TRUE\"", false},
+      {"\"yes\";\"no\";\"zero\"", false},
+      {"\"A\";\"A\";\"A\"", false},
+      {"0.00;\"TRUE\";\"FALSE\"", false},
+      {"\"TRUE\";\"TRUE\";\"FALSE\";@", false},
+      {"General", false},
+  };
+  for (const auto& c : kCodes) EXPECT_EQ(xls::isBooleanFormatCode(c.code), c.isBoolean) << c.code;
+
+  // LibreOffice writes a boolean formula's result so, and a boolean it keeps as a number.
+  XlsBuilder builder;
+  builder.format(165, "\"TRUE\";\"TRUE\";\"FALSE\"");
+  builder.xf(0);
+  const unsigned shownAsBoolean = builder.xf(165);
+  AnalysisWorkbook workbook =
+      openXls(builder
+                  .sheet("analize", biff::formulaNumber(2, 1, 1, shownAsBoolean) +
+                                        biff::number(2, 2, 0, shownAsBoolean) +
+                                        biff::rk(2, 3, biff::rkInteger(-1), shownAsBoolean))
+                  .file());
+  EXPECT_EQ(workbook.cell(2, 1), CellValue::boolean(true));
+  EXPECT_EQ(workbook.cell(2, 2), CellValue::boolean(false));
+  EXPECT_EQ(workbook.cell(2, 3), CellValue::boolean(true));
+  EXPECT_EQ(workbook.cell(2, 2).text(), "FALSE");
+}
+
 TEST(XlsWorkbook, SharedStringsGoOnAcrossContinueRecordsSwitchingCharacterWidth) {
   // Pieces of at most 40 bytes: each long text is split, and a piece that holds a č is written
   // as UTF-16 while the others are compressed, so the width changes both ways at CONTINUEs.
@@ -443,12 +478,14 @@ TEST(XlsWorkbook, RowsAreReadInAnyOrderAndOutOfOrderRecordsAreFound) {
   // A cell written twice keeps its last value.
   AnalysisWorkbook workbook =
       openSheet(biff::number(3, 1, 31) + biff::number(2, 2, 22) + biff::number(3, 2, 32) +
-                biff::number(7, 1, 70) + biff::number(7, 1, 71) + biff::number(2, 1, 21));
+                biff::number(7, 1, 70) + biff::number(7, 1, 71) + biff::number(2, 1, 21) +
+                biff::formulaSpecial(2, 3, 0) + biff::stringResult("x"));
   EXPECT_EQ(workbook.cell(3, 1), CellValue::number(31));
   EXPECT_EQ(workbook.cell(3, 2), CellValue::number(32));
   EXPECT_EQ(workbook.cell(2, 1), CellValue::number(21));
   EXPECT_EQ(workbook.cell(2, 2), CellValue::number(22));
   EXPECT_EQ(workbook.cell(7, 1), CellValue::number(71));
+  EXPECT_EQ(workbook.cell(2, 3), CellValue::text("x"));
   EXPECT_EQ(workbook.nextRowWithCells(4), 7);
   EXPECT_EQ(workbook.nextRowWithCells(8), 0);
 }
@@ -568,6 +605,51 @@ TEST(XlsWorkbook, OtherVersionsAndStreamsAreRefused) {
   const Failure noBof = failureOf(
       [] { openXls(CompoundFileBuilder().stream("Workbook", std::string(100, 'x')).bytes()); });
   EXPECT_EQ(noBof.code(), FailureCode::kUnsupportedFormat);
+}
+
+// tests/data/workbooks/libreoffice_kinds.xls, saved by LibreOffice Calc 7.4 (see the README
+// there): the values and formula results that a library read as empty must read as they show.
+TEST(XlsWorkbook, AWorkbookSavedByLibreOfficeReadsAsItShows) {
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(
+      std::filesystem::path(QUENBRAX_TEST_WORKBOOKS) / "libreoffice_kinds.xls");
+  EXPECT_EQ(workbook.sheetName(), "Analize");
+  const struct {
+    int column;
+    CellValue value;
+  } kCases[] = {
+      {1, CellValue::text("V-7")},
+      {2, CellValue::number(7.45)},
+      {3, CellValue::number(6)},       // =2*3
+      {5, CellValue::boolean(true)},   // =A1="V-7": 1 under the format "TRUE";"TRUE";"FALSE"
+      {7, CellValue::boolean(false)},  // the constant FALSE
+      {8, CellValue::date(45416, DateSystem::k1900)},   // 4.5.2024
+      {9, CellValue::date(0.4375, DateSystem::k1900)},  // 10:30
+      {10, CellValue::text("")},                        // =""
+      {12, CellValue::text("Vodnjak Iška loka ")},
+      {14, CellValue::number(-0.012)},
+      {15, CellValue::number(1e-20)},
+      {16, CellValue::number(463450)},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(workbook.cell(1, c.column), c.value) << "column " << c.column;
+  }
+  // LibreOffice 7.4 stores the text results of ="text" and =CONCATENATE("Ca";"-HCO3") as the
+  // number 0, with no STRING record (so does a recalculation before saving): the reader gives
+  // what the file stores.
+  EXPECT_EQ(workbook.cell(1, 4), CellValue::number(0));
+  EXPECT_EQ(workbook.cell(1, 13), CellValue::number(0));
+  EXPECT_EQ(workbook.rawCell(1, 6), CellValue::error("#DIV/0!"));  // =1/0
+  EXPECT_EQ(workbook.rawCell(1, 11), CellValue::error("#N/A"));    // =NA()
+  EXPECT_EQ(failureOf([&] { workbook.cell(1, 6); }).code(), FailureCode::kCellHoldsError);
+  // 349 rows of texts, UTF-16 and compressed by turns, fill a shared strings table that goes on
+  // in CONTINUE records.
+  for (int row = 2; row <= 350; ++row) {
+    const std::string text = row % 2 == 0 ? "Žaleč vzorec " + std::to_string(row) + " čćžšđ"
+                                          : "plain sample " + std::to_string(row) + " of the well";
+    ASSERT_EQ(workbook.cell(row, 1), CellValue::text(text)) << row;
+    ASSERT_EQ(workbook.cell(row, 2), CellValue::number(row)) << row;
+  }
+  EXPECT_EQ(workbook.nextRowWithCells(351), 0);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ std::string SheetRecords::place(const BiffRecord& record, const RecordReader& re
 
 void SheetRecords::index() {
   rowStarts_.clear();
+  rowFirst_.clear();
+  listed_.clear();
   ordered_ = true;
   RecordReader reader(stream_, fileName_, offset_);
   BiffRecord record;
@@ -126,43 +128,63 @@ void SheetRecords::index() {
     blockSize = stream_.read(at, block.data(), block.size());
     return count <= blockSize;
   };
-  int depth = 0;  // charts embedded in the sheet nest substreams of their own
-  std::uint32_t lastRow = 0;
-  std::uint64_t at = body_;
-  while (true) {
-    if (!have(at, 4)) {
-      failDamaged(sheet + " ends without its EOF record, at the end of stream " + stream_.name());
-    }
-    const unsigned char* p = block.data() + (at - blockStart);
-    const std::uint16_t type = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    const std::size_t length = p[2] | (p[3] << 8);
-    if (at + 4 + length > stream_.size()) {
-      failDamaged("The " + recordName(type) + " record at offset " + std::to_string(at) +
-                  " of stream " + stream_.name() + " in " + fileName_ + " is " +
-                  std::to_string(length) + " bytes long, longer than what is left of the stream");
-    }
-    if (type == record::kBof) {
-      ++depth;
-    } else if (type == record::kEof) {
-      if (depth == 0) {
-        end_ = at;
-        break;
+  // Calls `cell` with the 0-based row and the offset of each cell record of the sheet itself.
+  const auto walk = [&](const auto& cell) {
+    int depth = 0;  // charts embedded in the sheet nest substreams of their own
+    std::uint64_t at = body_;
+    while (true) {
+      if (!have(at, 4)) {
+        failDamaged(sheet + " ends without its EOF record, at the end of stream " + stream_.name());
       }
-      --depth;
-    } else if (depth == 0 && isCellRecord(type)) {
-      if (length < 2 || !have(at, 6)) {
+      const unsigned char* p = block.data() + (at - blockStart);
+      const std::uint16_t type = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+      const std::size_t length = p[2] | (p[3] << 8);
+      if (at + 4 + length > stream_.size()) {
         failDamaged("The " + recordName(type) + " record at offset " + std::to_string(at) +
-                    " of stream " + stream_.name() + " in " + fileName_ +
-                    " is too short to name its row");
+                    " of stream " + stream_.name() + " in " + fileName_ + " is " +
+                    std::to_string(length) + " bytes long, longer than what is left of the stream");
       }
-      const unsigned char* data = block.data() + (at - blockStart) + 4;
-      const std::uint32_t row = data[0] | (data[1] << 8);
-      if (row < lastRow) ordered_ = false;
-      lastRow = row;
-      if (rowStarts_.size() <= row) rowStarts_.resize(row + 1u, kNoRecord);
-      if (rowStarts_[row] == kNoRecord) rowStarts_[row] = at;
+      if (type == record::kBof) {
+        ++depth;
+      } else if (type == record::kEof) {
+        if (depth == 0) {
+          end_ = at;
+          return;
+        }
+        --depth;
+      } else if (depth == 0 && isCellRecord(type)) {
+        if (length < 2 || !have(at, 6)) {
+          failDamaged("The " + recordName(type) + " record at offset " + std::to_string(at) +
+                      " of stream " + stream_.name() + " in " + fileName_ +
+                      " is too short to name its row");
+        }
+        const unsigned char* data = block.data() + (at - blockStart) + 4;
+        cell(static_cast<std::uint32_t>(data[0] | (data[1] << 8)), at);
+      }
+      at += 4 + length;
     }
-    at += 4 + length;
+  };
+  std::uint32_t lastRow = 0;
+  std::vector<std::uint32_t> counts;  // cell records of each row
+  walk([&](std::uint32_t row, std::uint64_t at) {
+    if (row < lastRow) ordered_ = false;
+    lastRow = row;
+    if (rowStarts_.size() <= row) {
+      rowStarts_.resize(row + 1u, kNoRecord);
+      counts.resize(row + 1u, 0);
+    }
+    if (rowStarts_[row] == kNoRecord) rowStarts_[row] = at;
+    ++counts[row];
+  });
+  if (!ordered_) {
+    // Each row's cell records, listed once so that a row is read from its own records.
+    rowFirst_.assign(counts.size() + 1, 0);
+    for (std::size_t row = 0; row < counts.size(); ++row) {
+      rowFirst_[row + 1] = rowFirst_[row] + counts[row];
+    }
+    listed_.assign(rowFirst_.back(), 0);
+    std::vector<std::uint64_t> next(rowFirst_.begin(), rowFirst_.end() - 1);
+    walk([&](std::uint32_t row, std::uint64_t at) { listed_[next[row]++] = at; });
   }
   indexed_ = true;
 }
@@ -174,7 +196,15 @@ const std::vector<SheetCell>& SheetRecords::row(int row) {
   heldRow_ = 0;
   const auto index = static_cast<std::size_t>(row - 1);
   if (row >= 1 && index < rowStarts_.size() && rowStarts_[index] != kNoRecord) {
-    collect(ordered_ ? rowStarts_[index] : body_, static_cast<std::uint32_t>(index), !ordered_);
+    if (ordered_) {
+      collect(rowStarts_[index], static_cast<std::uint32_t>(index));
+    } else {
+      for (std::uint64_t k = rowFirst_[index]; k < rowFirst_[index + 1]; ++k) {
+        reader_.seek(listed_[k]);
+        reader_.next(record_);
+        addCells(record_, reader_, static_cast<std::uint32_t>(index));
+      }
+    }
   }
   // Spreadsheet programs write a row's cells in column order; others may not.
   const auto before = [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; };
@@ -206,7 +236,7 @@ int SheetRecords::nextRowWithCells(int row) {
   return 0;
 }
 
-void SheetRecords::collect(std::uint64_t from, std::uint32_t row, bool wholeSheet) {
+void SheetRecords::collect(std::uint64_t from, std::uint32_t row) {
   RecordReader& reader = reader_;
   reader.seek(from);
   BiffRecord& record = record_;
@@ -218,11 +248,8 @@ void SheetRecords::collect(std::uint64_t from, std::uint32_t row, bool wholeShee
       --depth;
     } else if (depth == 0 && isCellRecord(record.type)) {
       const std::uint32_t recordRow = record.data[0] | (record.data[1] << 8);
-      if (recordRow == row) {
-        addCells(record, reader, row);
-      } else if (!wholeSheet) {
-        break;
-      }
+      if (recordRow != row) break;
+      addCells(record, reader, row);
     }
   }
 }
@@ -238,6 +265,7 @@ CellValue SheetRecords::numberValue(double value, std::uint16_t xf, const BiffRe
         .fail("names cell format (XF) " + std::to_string(xf) + ", but the workbook has " +
               std::to_string(dates.size()));
   }
+  if (xf < dates.size() && globals_.booleanFormats[xf]) return CellValue::boolean(value != 0);
   if (xf < dates.size() && dates[xf]) return CellValue::date(value, globals_.dateSystem);
   return CellValue::number(value);
 }

@@ -3,9 +3,10 @@
 // offset of its first cell record (at most 8 bytes for each of the 65,536 rows a BIFF sheet has)
 // and whether the cell records come in ascending rows, as spreadsheet programs write them; a row
 // is then read from its first record to the first cell of another row. Where the records do not
-// come in row order (some writers put cells down in any order) each read walks the whole
-// substream instead, so that no cell is missed. Nothing else of the sheet is held: one row's
-// cells at a time. Borrows the stream, the globals and the shared strings, which must outlive it.
+// come in row order (some writers put cells down in any order) a second walk lists the offsets
+// of every row's cell records (8 bytes for each, as many as a small cell record takes), and a row
+// is read from its own records. Nothing else of the sheet is held: one row's cells at a time.
+// Borrows the stream, the globals and the shared strings, which must outlive it.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +50,9 @@ class SheetRecords {
 
  private:
   void index();
-  // Reads the cell records from `from` on into cells_: all of them with row `row` (0-based);
-  // with `wholeSheet`, up to the sheet's EOF, else up to the first cell of another row.
-  void collect(std::uint64_t from, std::uint32_t row, bool wholeSheet);
+  // Reads the cell records from `from` on into cells_, up to the first cell of a row other than
+  // 0-based `row`.
+  void collect(std::uint64_t from, std::uint32_t row);
   // Adds the cells of cell record `record` that lie in 0-based `row`; false when the record is
   // no cell record. `reader` stands after the record (a FORMULA reads its STRING from there).
   bool addCells(const BiffRecord& record, RecordReader& reader, std::uint32_t row);
@@ -73,7 +74,11 @@ class SheetRecords {
   std::uint64_t end_ = 0;   // offset of the sheet's EOF record
   static constexpr std::uint64_t kNoRecord = ~std::uint64_t{0};
   std::vector<std::uint64_t> rowStarts_;  // by 0-based row: its first cell record, or kNoRecord
-  RecordReader reader_;                   // reads the rows; its buffer serves the next row too
+  // Where the records do not come in row order: the offsets of each row's cell records, those of
+  // 0-based row r at listed_[rowFirst_[r]] up to listed_[rowFirst_[r + 1]].
+  std::vector<std::uint64_t> rowFirst_;
+  std::vector<std::uint64_t> listed_;
+  RecordReader reader_;  // reads the rows; its buffer serves the next row too
   BiffRecord record_;
   int heldRow_ = 0;  // the 1-based row cells_ holds, 0 for none
   std::vector<SheetCell> cells_;

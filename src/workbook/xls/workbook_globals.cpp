@@ -45,6 +45,22 @@ std::string TextDecoding::decode(const unsigned char* bytes, std::size_t size,
   return out;
 }
 
+bool isBooleanFormatCode(std::string_view code) {
+  std::vector<std::string_view> texts;
+  std::size_t at = 0;
+  while (true) {
+    if (at >= code.size() || code[at] != '"') return false;
+    const std::size_t close = code.find('"', at + 1);
+    if (close == std::string_view::npos) return false;
+    texts.push_back(code.substr(at + 1, close - at - 1));
+    at = close + 1;
+    if (at == code.size()) break;
+    if (code[at] != ';') return false;
+    ++at;
+  }
+  return texts.size() == 3 && !texts[0].empty() && texts[0] == texts[1] && texts[0] != texts[2];
+}
+
 WorkbookGlobals readGlobals(const CompoundStream& stream, const std::string& fileName) {
   WorkbookGlobals globals;
   RecordReader reader(stream, fileName);
@@ -168,10 +184,13 @@ WorkbookGlobals readGlobals(const CompoundStream& stream, const std::string& fil
     }
   }
   globals.dateFormats.reserve(xfFormats.size());
+  globals.booleanFormats.reserve(xfFormats.size());
   for (const std::uint16_t id : xfFormats) {
     const auto code = formatCodes.find(id);
     globals.dateFormats.push_back(code != formatCodes.end() ? isDateFormatCode(code->second)
                                                             : isBuiltInDateFormat(id));
+    globals.booleanFormats.push_back(code != formatCodes.end() &&
+                                     isBooleanFormatCode(code->second));
   }
   return globals;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workbook/date_system.h"
@@ -41,11 +42,19 @@ struct WorkbookGlobals {
   DateSystem dateSystem = DateSystem::k1900;
   TextDecoding text;
   std::vector<bool> dateFormats;  // by XF index: whether the XF shows numbers as dates
+  // By XF index: whether the XF shows numbers as a boolean, as LibreOffice writes its booleans
+  // (a number whose format is "TRUE";"TRUE";"FALSE", the words in the writer's language).
+  std::vector<bool> booleanFormats;
   std::vector<SheetEntry> sheets;
   bool hasSharedStrings = false;
   std::uint64_t sharedStringsOffset = 0;  // of the SST record
   std::uint32_t sharedStringCount = 0;    // the SST's count of unique strings, as it claims
 };
+
+// True for a format code of three sections that are each one quoted text, the first two the same
+// and the third another: the code that shows any number but 0 as the first text and 0 as the
+// third, as a boolean shows ("TRUE";"TRUE";"FALSE").
+bool isBooleanFormatCode(std::string_view code);
 
 // Reads the globals from the start of `stream`. Fails with kPasswordProtected when the workbook
 // is encrypted (a FILEPASS record), with kUnsupportedFormat when the stream does not begin with

@@ -115,6 +115,18 @@ class XlsxReader final : public FormatReader {
     return CellValue::text(std::move(text));
   }
 
+  // A formula cell whose result the file does not store: no <v> at all, or an empty one where
+  // only a text formula (t="str") can have the empty text as its result. A program that saves
+  // formulas without calculating them (openpyxl, for one) writes <v></v> for every formula.
+  static bool lacksResult(const RawCell& cell) {
+    if (!cell.hasFormula) return false;
+    if (!cell.hasValue) return true;
+    if (cell.type == RawCell::Type::kFormulaString || cell.type == RawCell::Type::kInlineString) {
+      return false;
+    }
+    return trimXmlSpace(cell.text).empty();
+  }
+
   std::optional<CellValue> convert(int row, int column, const RawCell& cell) {
     bool dateStyle = false;
     if (cell.style >= 0) {
@@ -127,11 +139,11 @@ class XlsxReader final : public FormatReader {
       }
       dateStyle = styles.isDate(style);
     }
-    if (!cell.hasValue) {
+    if (lacksResult(cell)) {
       // Written by a program that never calculates: the cell's value is unknown, not empty.
-      if (cell.hasFormula) return std::nullopt;
-      return CellValue::empty();
+      return std::nullopt;
     }
+    if (!cell.hasValue) return CellValue::empty();
     switch (cell.type) {
       case RawCell::Type::kNumber: {
         if (trimXmlSpace(cell.text).empty()) return CellValue::empty();
