@@ -235,7 +235,7 @@ void ConversionRun::giveBack(RunHost& host) {
 
 bool ConversionRun::renameOutput(const std::string& finalName) {
   if (fs_.renameNoReplace(firstOutputPath_, finalName) != RenameResult::kRenamed) return false;
-  filesLeft_.back() = firstOutputPath_.parent_path() / finalName;
+  filesLeft_.back() = firstOutputPath_.parent_path() / pathOfText(finalName);
   return true;
 }
 

@@ -279,8 +279,16 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
       {"..", false, "ID_..-row_7.phrq"},
       {"../x", false, "vzorci.phrq"},
       {"-rf", false, "ID_-rf-row_7.phrq"},
+      {"a & b ; $(touch pwned) `touch pwned2`", false,
+       "ID_a & b ; $(touch pwned) `touch pwned2`-row_7.phrq"},
+#if defined(_WIN32)
+      // Windows refuses '|' and '"' in a file name: the output keeps its first name.
+      {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false, "vzorci.phrq"},
+      {"a\\b", false, "vzorci.phrq"},
+#else
       {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false,
        "ID_a & b | c \"d\" ; $(touch pwned) `touch pwned2`-row_7.phrq"},
+#endif
       {"\u010Crni potok", false, "ID_\u010Crni potok-row_7.phrq"},
       {longIdentifier, false, "vzorci.phrq"},  // the name would exceed 255 bytes
       {"", false, "ID_NoID-row_7.phrq"},       // empty text counts as empty
