@@ -114,7 +114,12 @@ registry_of_quenbrax() {
     fail "the registry could not be exported"
   iconv -f UTF-16LE -t UTF-8 "$work/registry.reg" | tr -d '\r' | grep -i 'quenbrax' || true
 }
-files_of_quenbrax() { find "$WINEPREFIX/drive_c" -iname '*quenbrax*' | sort; }
+# The files of Quenbrax's in the prefix; the temporary folders of the test suite's own aside.
+files_of_quenbrax() {
+  find "$WINEPREFIX/drive_c" -path '*/Temp' -prune -o -iname '*quenbrax*' -print | sort
+}
+# The settings that the test suite's runs of the desktop program left are none of the installer's.
+"$wine" reg delete 'HKCU\Software\Quenbrax' /f >/dev/null 2>&1 || true
 registry_before=$(registry_of_quenbrax)
 files_before=$(files_of_quenbrax)
 
@@ -128,8 +133,13 @@ for file in quenbrax.exe quenbrax-convert.exe qt.conf qt_sl.qm README.txt COPYRI
 done
 [[ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quenbrax.lnk" ]] ||
   fail "no Start menu entry"
-registry_value() { "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" \
-  '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
+# The value $2 of the registry key $1; "(Default)" is the key's own value.
+registry_value() {
+  local which=(/v "$2")
+  [[ "$2" != "(Default)" ]] || which=(/ve)
+  "$wine" reg query "$1" "${which[@]}" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+}
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quenbrax'
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cross/CMakeCache.txt")
 [[ "$(registry_value "$uninstall_key" DisplayVersion)" == "$version" ]] ||
@@ -150,10 +160,24 @@ step "installed: the files, the Start menu entry, Apps & features, \"Open with Q
 
 # 3. The installed desktop program in a real X server.
 step "the installed quenbrax.exe under Xvfb"
-find_window() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# A visible window of the program's (by its X class) other than the windows named after it,
+# with a title matching $1 ("" for any, since Wine leaves the file dialog's X window untitled).
+find_window() {
+  local pattern=$1 id
+  shift
+  for id in $(xdotool search --all --onlyvisible --class '^quenbrax\.exe$' 2>/dev/null); do
+    local known=0 other
+    for other in "$@"; do [[ "$id" == "$other" ]] && known=1; done
+    ((known == 0)) || continue
+    [[ -z "$pattern" || "$(xdotool getwindowname "$id")" =~ $pattern ]] || continue
+    echo "$id"
+    return 0
+  done
+  return 1
+}
 await_window() {
   local id="" deadline=$((SECONDS + kWaitSeconds))
-  until id=$(find_window "$1") && [[ -n "$id" && "$id" != "${2:-}" ]]; do
+  until id=$(find_window "$@"); do
     ((SECONDS < deadline)) || return 1
     kill -0 "$program_pid" 2>/dev/null || return 1
     sleep 0.2
@@ -166,13 +190,16 @@ program_pid=$!
 main=$(await_window '^Quenbrax$') || fail "the main window did not appear"
 xdotool windowfocus "$main"
 sleep 0.5
-xdotool key --window "$main" Return
-dialog=$(await_window '^(Open|Odpri)' "$main") || fail "the file dialog did not appear"
+# Return presses the button, which has the keyboard.
+xdotool key Return
+dialog=$(await_window "" "$main") || fail "the file dialog did not appear"
+sleep 1
 xdotool windowfocus "$dialog"
 sleep 0.5
 xdotool type --delay 30 "vzorci.xlsx"
 xdotool key Return
-prompt=$(await_window 'Input line number' "$main") || fail "the row prompt did not appear"
+prompt=$(await_window 'Input line number' "$main" "$dialog") || fail "the row prompt did not appear"
+sleep 1
 xdotool windowfocus "$prompt"
 sleep 0.5
 xdotool type --delay 30 "12"
@@ -199,7 +226,7 @@ wait_until bash -c '[[ ! -e "$0" ]]' "$installed" ||
   fail "Program Files still holds Quenbrax: $(ls -R "$installed")"
 sleep 1
 [[ "$(files_of_quenbrax)" == "$files_before" ]] ||
-  fail "files of Quenbrax are left: $(comm -13 <(echo "$files_before") <(files_of_quenbrax))"
+  fail "files of Quenbrax are left: [$(files_of_quenbrax)], before [$files_before]"
 registry_after=$(registry_of_quenbrax)
 [[ "$registry_after" == "$registry_before" ]] ||
   fail "registry entries of Quenbrax are left: $registry_after"
