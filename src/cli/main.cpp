@@ -124,8 +124,7 @@ class ProgressLine {
 // shown; the failure goes to standard error.
 class CommandLineHost : public quenbrax::RunHost {
  public:
-  CommandLineHost(std::filesystem::path workbook, std::string row,
-                  quenbrax::BelowLimit belowLimit)
+  CommandLineHost(std::filesystem::path workbook, std::string row, quenbrax::BelowLimit belowLimit)
       : workbook_(std::move(workbook)), row_(std::move(row)), belowLimit_(belowLimit) {}
 
   std::filesystem::path chooseWorkbook(const quenbrax::FileDialogRequest&) override {

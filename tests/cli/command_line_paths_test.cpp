@@ -48,13 +48,17 @@ TEST_F(CommandLinePaths, AnAbsolutePathThroughTheFolderConvertsAndPrintsTheOutpu
       runChild(QUENBRAX_CONVERT_PATH, {workbook, "12"}, scratch_.path(), scratch_.path());
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.out, pathText(folder_ / "ID_V-7-row_12.phrq") + kLineEnd);
-  EXPECT_EQ(filesIn(folder_),
-            (std::set<std::string>{"anali\xC5\xBE" "e.xlsx", "ID_V-7-row_12.phrq"}));
+  EXPECT_EQ(filesIn(folder_), (std::set<std::string>{"anali\xC5\xBE"
+                                                     "e.xlsx",
+                                                     "ID_V-7-row_12.phrq"}));
 }
 
 TEST_F(CommandLinePaths, ARelativePathFromTheFolderConverts) {
-  const testing::ChildOutcome outcome = runChild(
-      QUENBRAX_CONVERT_PATH, {"anali\xC5\xBE" "e.xlsx", "12"}, folder_, scratch_.path());
+  const testing::ChildOutcome outcome = runChild(QUENBRAX_CONVERT_PATH,
+                                                 {"anali\xC5\xBE"
+                                                  "e.xlsx",
+                                                  "12"},
+                                                 folder_, scratch_.path());
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.out, pathText(folder_ / "ID_V-7-row_12.phrq") + kLineEnd);
 }

@@ -102,8 +102,7 @@ TEST(Console, AConsoleShowsEveryCharacterWhateverItsCodePage) {
 
   wchar_t shown[10] = {};
   DWORD read = 0;
-  ASSERT_TRUE(::ReadConsoleOutputCharacterW(buffer, shown, 10, start, &read))
-      << ::GetLastError();
+  ASSERT_TRUE(::ReadConsoleOutputCharacterW(buffer, shown, 10, start, &read)) << ::GetLastError();
   EXPECT_EQ(std::wstring(shown, read).substr(0, 10), L"vzorci \u010D\u0161\u017E");
   std::fclose(console);
   ::SetConsoleOutputCP(codePage);
@@ -128,8 +127,7 @@ TEST(Console, ATerminalReceivesTheUtf8Bytes) {
   const ssize_t n = ::read(master, got, sizeof got);
   std::fclose(terminal);
   ::close(master);
-  EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0),
-            "\xC4\x8D\xC5\xA1\xC5\xBE");
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "\xC4\x8D\xC5\xA1\xC5\xBE");
 }
 
 #endif

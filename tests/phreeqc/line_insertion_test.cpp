@@ -174,7 +174,8 @@ class OpenFilesFileSystem : public testing::ForwardingFileSystem {
   };
   class CountedFile : public WritableFile {
    public:
-    CountedFile(std::unique_ptr<WritableFile> file, int& open) : file_(std::move(file)), open_(open) {
+    CountedFile(std::unique_ptr<WritableFile> file, int& open)
+        : file_(std::move(file)), open_(open) {
       ++open_;
     }
     ~CountedFile() override {

@@ -268,6 +268,12 @@ TEST(ConversionRun, OpensTheWorkbookToHoldItAndForTheReaderOnly) {
 // keep the first name. Every case writes row 7 of a workbook.
 TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
   const std::string longIdentifier(300, 'x');
+#if defined(_WIN32)
+  // Windows refuses '|' and '"' in a file name: the output keeps its first name.
+  const std::string kQuotesAndBar = "vzorci.phrq";
+#else
+  const std::string kQuotesAndBar = "ID_a & b | c \"d\" ; $(touch pwned) `touch pwned2`-row_7.phrq";
+#endif
   const struct {
     std::optional<std::string> text;  // the text in column 3, if any
     bool numberSeventeen;             // the number 17 in column 3 instead
@@ -281,14 +287,8 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
       {"-rf", false, "ID_-rf-row_7.phrq"},
       {"a & b ; $(touch pwned) `touch pwned2`", false,
        "ID_a & b ; $(touch pwned) `touch pwned2`-row_7.phrq"},
-#if defined(_WIN32)
-      // Windows refuses '|' and '"' in a file name: the output keeps its first name.
-      {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false, "vzorci.phrq"},
+      {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false, kQuotesAndBar},
       {"a\\b", false, "vzorci.phrq"},
-#else
-      {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false,
-       "ID_a & b | c \"d\" ; $(touch pwned) `touch pwned2`-row_7.phrq"},
-#endif
       {"\u010Crni potok", false, "ID_\u010Crni potok-row_7.phrq"},
       {longIdentifier, false, "vzorci.phrq"},  // the name would exceed 255 bytes
       {"", false, "ID_NoID-row_7.phrq"},       // empty text counts as empty
