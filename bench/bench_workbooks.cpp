@@ -5,14 +5,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "workbook/cell_reference.h"
+#include "workbook/date_serial.h"
+#include "xls_builder.h"
 
 namespace quenbrax::bench {
 
@@ -315,6 +323,228 @@ void padSheetRows(const std::filesystem::path& path, std::uint64_t blanks) {
   guard.release();
 }
 
+// Escapes the XML markup characters of a text.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+// The content.xml of an OpenDocument spreadsheet holding the shape's cells as LibreOffice writes
+// them, generated one row at a time as libzip reads it.
+class OdsContent {
+ public:
+  explicit OdsContent(const BenchWorkbookShape& shape) : shape_(shape) {}
+
+  static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    return static_cast<OdsContent*>(self)->command(static_cast<char*>(data), length, cmd);
+  }
+
+ private:
+  zip_int64_t command(char* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        nextRow_ = 0;
+        buffer_.clear();
+        at_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ:
+        return static_cast<zip_int64_t>(read(data, length));
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* stat = reinterpret_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  std::size_t read(char* data, std::size_t length) {
+    std::size_t given = 0;
+    while (given < length) {
+      if (at_ == buffer_.size()) {
+        buffer_.clear();
+        at_ = 0;
+        if (!fill()) break;
+      }
+      const std::size_t n = std::min(buffer_.size() - at_, length - given);
+      std::memcpy(data + given, buffer_.data() + at_, n);
+      given += n;
+      at_ += n;
+    }
+    return given;
+  }
+
+  // The next piece of the document into buffer_: the start, a row, or the end; false after it.
+  bool fill() {
+    const int last = shape_.lastRow();
+    if (nextRow_ == 0) {
+      buffer_ =
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+          "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+          "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+          "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+          "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+          "office:version=\"1.3\"><office:automatic-styles>"
+          "<number:date-style style:name=\"N1\"><number:day/><number:text>.</number:text>"
+          "<number:month/><number:text>.</number:text><number:year number:style=\"long\"/>"
+          "</number:date-style><number:time-style style:name=\"N2\"><number:hours/>"
+          "<number:text>:</number:text><number:minutes number:style=\"long\"/>"
+          "</number:time-style><style:style style:name=\"ce1\" style:family=\"table-cell\" "
+          "style:data-style-name=\"N1\"/><style:style style:name=\"ce2\" "
+          "style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+          "</office:automatic-styles><office:body><office:spreadsheet>"
+          "<table:table table:name=\"analize\"><table:table-column "
+          "table:number-columns-repeated=\"16384\" table:default-cell-style-name=\"Default\"/>";
+      nextRow_ = 1;
+      return true;
+    }
+    if (nextRow_ <= last) {
+      appendRow(nextRow_++);
+      return true;
+    }
+    if (nextRow_ == last + 1) {
+      buffer_ = "<table:table-row table:number-rows-repeated=\"" + std::to_string(kMaxRow - last) +
+                "\"><table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
+                "</table:table></office:spreadsheet></office:body></office:document-content>";
+      ++nextRow_;
+      return true;
+    }
+    return false;
+  }
+
+  void appendRow(int row) {
+    buffer_ += "<table:table-row>";
+    int empty = 0;  // empty cells not yet written
+    const auto flushEmpty = [&] {
+      if (empty == 1) buffer_ += "<table:table-cell/>";
+      if (empty > 1) {
+        buffer_ +=
+            "<table:table-cell table:number-columns-repeated=\"" + std::to_string(empty) + "\"/>";
+      }
+      empty = 0;
+    };
+    for (int column = 1; column <= kBenchColumns; ++column) {
+      const CellValue value = benchCell(shape_, row, column);
+      if (value.kind() == CellValue::Kind::kEmpty) {
+        ++empty;
+        continue;
+      }
+      flushEmpty();
+      switch (value.kind()) {
+        case CellValue::Kind::kText:
+          buffer_ +=
+              "<table:table-cell office:value-type=\"string\" "
+              "calcext:value-type=\"string\"><text:p>" +
+              escaped(value.rawText()) + "</text:p></table:table-cell>";
+          break;
+        case CellValue::Kind::kNumber:
+          buffer_ += "<table:table-cell office:value-type=\"float\" office:value=\"" +
+                     value.text() + "\" calcext:value-type=\"float\"><text:p>" + value.text() +
+                     "</text:p></table:table-cell>";
+          break;
+        case CellValue::Kind::kDate: {
+          const std::optional<SerialDateTime> at =
+              serialToDateTime(value.numberValue(), DateSystem::k1900);
+          if (!at) throw std::logic_error("the benchmark model's dates are all shown as dates");
+          if (value.numberValue() < 1) {
+            buffer_ +=
+                "<table:table-cell table:style-name=\"ce2\" office:value-type=\"time\" "
+                "office:time-value=\"PT" +
+                twoDigits(at->hour) + "H" + twoDigits(at->minute) + "M" + twoDigits(at->second) +
+                "S\" calcext:value-type=\"time\"><text:p>" + std::to_string(at->hour) + ":" +
+                twoDigits(at->minute) + "</text:p></table:table-cell>";
+          } else {
+            buffer_ +=
+                "<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" "
+                "office:date-value=\"" +
+                std::to_string(at->year) + "-" + twoDigits(at->month) + "-" + twoDigits(at->day) +
+                "\" calcext:value-type=\"date\"><text:p>" + std::to_string(at->day) + "." +
+                std::to_string(at->month) + "." + std::to_string(at->year) +
+                "</text:p></table:table-cell>";
+          }
+          break;
+        }
+        case CellValue::Kind::kEmpty:
+        case CellValue::Kind::kBoolean:
+        case CellValue::Kind::kError:
+          throw std::logic_error("the benchmark model holds no booleans or errors");
+      }
+    }
+    empty += kMaxColumn - kBenchColumns;
+    flushEmpty();
+    buffer_ += "</table:table-row>";
+  }
+
+  const BenchWorkbookShape& shape_;
+  int nextRow_ = 0;  // 0: the document's start comes next
+  std::string buffer_;
+  std::size_t at_ = 0;
+  zip_error_t error_{};
+};
+
+// Writes the shape's cells as an OpenDocument spreadsheet at `path`.
+void writeOdsWorkbook(const BenchWorkbookShape& shape, const std::filesystem::path& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot create " + path.string());
+  static constexpr char kMimetype[] = "application/vnd.oasis.opendocument.spreadsheet";
+  zip_source_t* mimetype = zip_source_buffer(archive, kMimetype, sizeof kMimetype - 1, 0);
+  const zip_int64_t mimetypeIndex =
+      mimetype == nullptr ? -1 : zip_file_add(archive, "mimetype", mimetype, 0);
+  if (mimetypeIndex < 0 ||
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(mimetypeIndex), ZIP_CM_STORE,
+                               0) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot add the mimetype to " + path.string());
+  }
+  OdsContent content(shape);
+  zip_source_t* source = zip_source_function(archive, &OdsContent::callback, &content);
+  if (source == nullptr || zip_file_add(archive, "content.xml", source, 0) < 0) {
+    if (source != nullptr) zip_source_free(source);
+    zip_discard(archive);
+    throw std::runtime_error("cannot add content.xml to " + path.string());
+  }
+  if (zip_close(archive) != 0) {
+    const std::string why = zip_strerror(archive);
+    zip_discard(archive);
+    throw std::runtime_error("cannot write " + path.string() + ": " + why);
+  }
+}
+
 }  // namespace
 
 std::span<const BenchWorkbookShape> benchWorkbooks() {
@@ -330,6 +560,12 @@ std::span<const BenchWorkbookShape> benchWorkbooks() {
       // 16 analyses with 64 MiB of blanks before each: 1 GiB of padding in a file of about 1 MB;
       // row 12 lies behind 704 MiB of it.
       {"analize_padded.xlsx", 16, false, std::uint64_t{64} << 20},
+      // A legacy .xls (BIFF8) holds at most 65,536 rows: the header and 65,535 analyses, with the
+      // texts in its shared strings table and the numbers as RK, MULRK and NUMBER records, as
+      // spreadsheet programs write them.
+      {"analize_65k.xls", 65535, true, 0, BenchFormat::kXls},
+      // The 100,000 rows of analize_100k.xlsx as an OpenDocument spreadsheet.
+      {"analize_100k.ods", 100000, false, 0, BenchFormat::kOds},
   };
   return kWorkbooks;
 }
@@ -340,11 +576,105 @@ CellValue benchCell(const BenchWorkbookShape& shape, int row, int column) {
   return analysisCell(row, column);
 }
 
+namespace {
+
+// The RK form of `value` when one exists: an integer of 30 bits, such an integer divided by 100,
+// or a double whose low 34 bits are zero.
+std::optional<std::uint32_t> rkOf(double value) {
+  if (std::abs(value) < (1 << 29) && value == std::floor(value)) {
+    return testing::biff::rkInteger(static_cast<std::int32_t>(value));
+  }
+  const double cents = std::round(value * 100);
+  if (std::abs(cents) < (1 << 29) && cents / 100 == value) {
+    return testing::biff::rkCents(static_cast<std::int32_t>(cents));
+  }
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  if ((bits & 0x3FFFFFFFFull) == 0) return static_cast<std::uint32_t>(bits >> 32);
+  return std::nullopt;
+}
+
+// The workbook as a BIFF8 .xls, through the test support's record and compound file writers.
+void writeBenchXls(const BenchWorkbookShape& shape, const std::filesystem::path& partial) {
+  namespace biff = testing::biff;
+  if (shape.lastRow() > 65536) throw std::logic_error(".xls holds at most 65,536 rows");
+  testing::XlsBuilder builder;
+  builder.format(164, "d.m.yyyy").format(165, "h:mm");
+  const unsigned general = builder.xf(0);
+  const unsigned date = builder.xf(164);
+  const unsigned time = builder.xf(165);
+  std::map<std::string, std::uint32_t> indexOf;
+  std::vector<std::string> strings;
+  std::string body;
+  for (int row = 1; row <= shape.lastRow(); ++row) {
+    std::vector<std::pair<unsigned, std::uint32_t>> run;  // RK cells from runStart on
+    int runStart = 0;
+    auto flush = [&] {
+      if (run.size() == 1) body += biff::rk(row, runStart, run[0].second, run[0].first);
+      if (run.size() > 1) body += biff::mulRk(row, runStart, run);
+      run.clear();
+    };
+    for (int column = 1; column <= kBenchColumns; ++column) {
+      const CellValue value = benchCell(shape, row, column);
+      if (value.kind() == CellValue::Kind::kEmpty) {
+        flush();
+        continue;
+      }
+      if (value.kind() == CellValue::Kind::kText) {
+        flush();
+        const auto [at, added] =
+            indexOf.emplace(value.rawText(), static_cast<std::uint32_t>(strings.size()));
+        if (added) strings.push_back(value.rawText());
+        body += biff::labelSst(row, column, at->second, general);
+        continue;
+      }
+      if (value.kind() != CellValue::Kind::kNumber && value.kind() != CellValue::Kind::kDate) {
+        throw std::logic_error("the benchmark model holds no booleans or errors");
+      }
+      const unsigned xf =
+          value.kind() == CellValue::Kind::kDate ? (column == 7 ? time : date) : general;
+      if (const std::optional<std::uint32_t> rk = rkOf(value.numberValue())) {
+        if (run.empty()) runStart = column;
+        run.emplace_back(xf, *rk);
+      } else {
+        flush();
+        body += biff::number(row, column, value.numberValue(), xf);
+      }
+    }
+    flush();
+  }
+  builder.sst(strings);
+  builder.sheet("analize", body);
+  body.clear();
+  body.shrink_to_fit();
+  const std::string file = builder.file();
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+  out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + partial.string());
+}
+
+}  // namespace
+
 void writeBenchWorkbook(const BenchWorkbookShape& shape, const std::filesystem::path& path) {
   std::filesystem::path partial = path;
   partial += ".partial";
   std::error_code ignored;
   std::filesystem::remove(partial, ignored);
+  if (shape.format == BenchFormat::kOds || shape.format == BenchFormat::kXls) {
+    try {
+      if (shape.format == BenchFormat::kOds) {
+        writeOdsWorkbook(shape, partial);
+      } else {
+        writeBenchXls(shape, partial);
+      }
+    } catch (...) {
+      std::filesystem::remove(partial, ignored);
+      throw;
+    }
+    std::filesystem::rename(partial, path);
+    return;
+  }
 
   lxw_workbook_options options{};
   options.constant_memory = shape.sharedStrings ? LXW_FALSE : LXW_TRUE;

@@ -16,6 +16,9 @@ namespace quenbrax::bench {
 
 inline constexpr int kBenchColumns = 118;  // every column the analysis sheet layout defines
 
+// The file format a benchmark workbook is written in.
+enum class BenchFormat { kXlsx, kOds, kXls };
+
 struct BenchWorkbookShape {
   std::string fileName;  // for example "analize_1k.xlsx"
   int dataRows;          // analysis rows below the header row 1
@@ -25,8 +28,17 @@ struct BenchWorkbookShape {
   // Blanks written between each row's end tag and the next row (0 for none): a sheet that is
   // mostly padding, which the reader must pass over at about the cost of inflating it.
   std::uint64_t blanksBetweenRows = 0;
+  // kOds: the same cells in an OpenDocument spreadsheet, written as LibreOffice writes them
+  // (sharedStrings and blanksBetweenRows do not apply). kXls: in a legacy Excel 97-2003 workbook
+  // (BIFF8; texts in its shared strings table; at most 65,535 analyses; blanksBetweenRows does
+  // not apply), which has no zip entry: sheetEntry() is for the other two.
+  BenchFormat format = BenchFormat::kXlsx;
 
   int lastRow() const { return dataRows + 1; }  // 1-based sheet row of the last analysis
+  // The zip entry that holds the sheet's rows.
+  const char* sheetEntry() const {
+    return format == BenchFormat::kOds ? "content.xml" : "xl/worksheets/sheet1.xml";
+  }
 };
 
 // The workbooks the benchmark measures, smallest first; the first is the reference size.
@@ -37,7 +49,8 @@ std::span<const BenchWorkbookShape> benchWorkbooks();
 // decimals; dates are serials in the 1900 date system.
 CellValue benchCell(const BenchWorkbookShape& shape, int row, int column);
 
-// Writes the workbook for `shape` at `path` (its only sheet is "analize"), through a temporary
+// Writes the workbook for `shape` at `path` (its only sheet is "analize"; an .ods through libzip,
+// its content.xml generated row by row as libzip compresses it), through a temporary
 // name in the same folder that is renamed when the file is complete, so an interrupted run leaves
 // no workbook that looks finished. A padded sheet is streamed into the package, never held.
 // Throws std::runtime_error when libxlsxwriter, libzip or the file system fails.

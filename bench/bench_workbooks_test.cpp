@@ -1,7 +1,7 @@
 // The benchmark workbooks are only worth timing when they hold what the model says and when the
 // real reader and writer convert them correctly: these tests write the 1,000-row workbook (and a
-// shared-strings variant of the same size), read rows across it back through AnalysisWorkbook
-// and convert row 12.
+// shared-strings variant of the same size, and an .ods of the same cells), read rows across it
+// back through AnalysisWorkbook and convert row 12.
 #include "bench_workbooks.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,9 @@ const BenchWorkbookShape kInline = benchWorkbooks().front();  // the 1,000-row r
 const BenchWorkbookShape kShared{"analize_1k_sst.xlsx", 1000, true};
 // The padded benchmark sheet's shape with less padding: 5000 blanks between rows.
 const BenchWorkbookShape kPadded{"analize_padded_small.xlsx", 16, false, 5000};
+// The .xls benchmark workbook's shape with 1,000 analyses.
+const BenchWorkbookShape kXls{"analize_1k.xls", 1000, true, 0, BenchFormat::kXls};
+const BenchWorkbookShape kOds{"analize_1k.ods", 1000, false, 0, BenchFormat::kOds};
 
 class CollectingSink : public LineSink {
  public:
@@ -58,6 +61,8 @@ class BenchWorkbookTest : public ::testing::Test {
     writeBenchWorkbook(kInline, *folder_ / kInline.fileName);
     writeBenchWorkbook(kShared, *folder_ / kShared.fileName);
     writeBenchWorkbook(kPadded, *folder_ / kPadded.fileName);
+    writeBenchWorkbook(kOds, *folder_ / kOds.fileName);
+    writeBenchWorkbook(kXls, *folder_ / kXls.fileName);
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -136,15 +141,23 @@ TEST_F(BenchWorkbookTest, PaddedSheetHasTheBlanksBetweenEveryTwoRowsAndNowhereEl
 
 TEST_F(BenchWorkbookTest, ReaderGivesTheModelsCellsAcrossTheSheet) {
   // Rows read in order and out of order (the last row, then row 12 again), on both variants.
-  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded}) {
+  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded, &kOds, &kXls}) {
     SCOPED_TRACE(shape->fileName);
     const int lastRow = shape->lastRow();
     const std::vector<int> rows = {1, 2, 12, std::min(500, lastRow - 1), lastRow, 12, lastRow + 1};
     auto workbook = AnalysisWorkbook::open(pathOf(*shape));
     for (const int row : rows) {
       for (int column = 1; column <= kBenchColumns + 1; ++column) {
-        ASSERT_EQ(workbook.cell(row, column), benchCell(*shape, row, column))
-            << cellReference(row, column);
+        const CellValue& value = workbook.cell(row, column);
+        const CellValue expected = benchCell(*shape, row, column);
+        if (expected.kind() == CellValue::Kind::kDate && shape->format == BenchFormat::kOds) {
+          // A time of day is written as hours, minutes and seconds: the same second, whatever
+          // the last bit of its fraction of a day.
+          ASSERT_EQ(value.kind(), expected.kind()) << cellReference(row, column);
+          ASSERT_EQ(value.text(), expected.text()) << cellReference(row, column);
+          continue;
+        }
+        ASSERT_EQ(value, expected) << cellReference(row, column);
       }
     }
     workbook.close();
@@ -152,7 +165,7 @@ TEST_F(BenchWorkbookTest, ReaderGivesTheModelsCellsAcrossTheSheet) {
 }
 
 TEST_F(BenchWorkbookTest, Row12ConvertsToTheLinesOfItsFilledMappedCells) {
-  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded}) {
+  for (const BenchWorkbookShape* shape : {&kInline, &kShared, &kPadded, &kOds, &kXls}) {
     SCOPED_TRACE(shape->fileName);
     auto workbook = AnalysisWorkbook::open(pathOf(*shape));
     CollectingSink sink;

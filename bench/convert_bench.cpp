@@ -31,10 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quenbrax::RawInflater;
 using quenbrax::bench::BenchWorkbookShape;
-using quenbrax::xlsx::RawInflater;
 
-constexpr const char* kSheetEntry = "xl/worksheets/sheet1.xml";  // where libxlsxwriter puts it
 constexpr const char* kSharedStringsEntry = "xl/sharedStrings.xml";
 constexpr int kEarlyRow = 12;
 
@@ -171,31 +170,38 @@ void attempt(Row& result, const char* what, const std::function<void()>& step) {
 void measureTimes(const Options& options, const fs::path& path, Row& result) {
   const BenchWorkbookShape& shape = *result.shape;
   warmPageCache(path);
-  attempt(result, "inflate to row 12", [&] {
-    bool found = true;
-    result.inflateEarlyMs = medianMs(options.runs, [&] {
-      found = quenbrax::bench::inflateEntry(path, kSheetEntry, kEarlyRow).rowFound;
-    });
-    if (!found) throw std::runtime_error("row 12 not found in " + std::string(kSheetEntry));
-  });
-  attempt(result, "inflate sheet", [&] {
-    result.inflateSheetMs =
-        medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSheetEntry); });
-  });
-  const auto& libraries = RawInflater::libraries();
-  if (std::find(libraries.begin(), libraries.end(), RawInflater::Library::kIsal) !=
-      libraries.end()) {
-    attempt(result, "inflate sheet with ISA-L", [&] {
-      result.isalSheetMs = medianMs(options.runs, [&] {
-        quenbrax::bench::inflateEntry(path, kSheetEntry, 0, RawInflater::Library::kIsal);
+  // The raw inflate is the physical limit of a zip package's sheet; a .xls has no zip entry.
+  if (shape.format != quenbrax::bench::BenchFormat::kXls) {
+    const std::string sheetEntry = shape.sheetEntry();
+    // The end of row 12 is found by its r attribute, which only the .xlsx sheet has.
+    if (shape.format == quenbrax::bench::BenchFormat::kXlsx) {
+      attempt(result, "inflate to row 12", [&] {
+        bool found = true;
+        result.inflateEarlyMs = medianMs(options.runs, [&] {
+          found = quenbrax::bench::inflateEntry(path, sheetEntry, kEarlyRow).rowFound;
+        });
+        if (!found) throw std::runtime_error("row 12 not found in " + sheetEntry);
       });
+    }
+    attempt(result, "inflate sheet", [&] {
+      result.inflateSheetMs =
+          medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, sheetEntry); });
     });
-  }
-  if (shape.sharedStrings) {
-    attempt(result, "inflate shared strings", [&] {
-      result.inflateStringsMs =
-          medianMs(options.runs, [&] { quenbrax::bench::inflateEntry(path, kSharedStringsEntry); });
-    });
+    const auto& libraries = RawInflater::libraries();
+    if (std::find(libraries.begin(), libraries.end(), RawInflater::Library::kIsal) !=
+        libraries.end()) {
+      attempt(result, "inflate sheet with ISA-L", [&] {
+        result.isalSheetMs = medianMs(options.runs, [&] {
+          quenbrax::bench::inflateEntry(path, sheetEntry, 0, RawInflater::Library::kIsal);
+        });
+      });
+    }
+    if (shape.sharedStrings) {
+      attempt(result, "inflate shared strings", [&] {
+        result.inflateStringsMs = medianMs(
+            options.runs, [&] { quenbrax::bench::inflateEntry(path, kSharedStringsEntry); });
+      });
+    }
   }
   attempt(result, "convert row 12", [&] {
     convertRow(path, shape, kEarlyRow, result);  // untimed: checks the content once

@@ -75,7 +75,7 @@ bool RowEndFinder::feed(std::string_view bytes) {
 }
 
 InflateResult inflateEntry(const std::filesystem::path& workbook, const std::string& entryName,
-                           int row, xlsx::RawInflater::Library library) {
+                           int row, RawInflater::Library library) {
   int openError = 0;
   const std::string name = workbook.string();
   std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
@@ -99,7 +99,7 @@ InflateResult inflateEntry(const std::filesystem::path& workbook, const std::str
       zip_fopen_index(archive.get(), stat.index, ZIP_FL_COMPRESSED), &zip_fclose);
   if (!file) throw zipError("cannot read " + entryName, zip_get_error(archive.get()));
 
-  const std::unique_ptr<xlsx::RawInflater> inflater = xlsx::RawInflater::create(library);
+  const std::unique_ptr<RawInflater> inflater = RawInflater::create(library);
   if (!inflater) throw std::runtime_error("cannot start the inflater");
 
   std::vector<char> in(kChunk);
@@ -107,17 +107,17 @@ InflateResult inflateEntry(const std::filesystem::path& workbook, const std::str
   RowEndFinder finder(row > 0 ? row : 1);
   InflateResult result;
   for (;;) {
-    const xlsx::RawInflater::Step step = inflater->inflate(out);
+    const RawInflater::Step step = inflater->inflate(out);
     result.inflatedBytes += step.produced;
     if (row > 0 && finder.feed(std::string_view(out.data(), step.produced))) {
       result.rowFound = true;
       break;
     }
-    if (step.status == xlsx::RawInflater::Status::kEnded) break;
-    if (step.status == xlsx::RawInflater::Status::kDamaged) {
+    if (step.status == RawInflater::Status::kEnded) break;
+    if (step.status == RawInflater::Status::kDamaged) {
       throw std::runtime_error("inflate of " + entryName + " failed: its data is damaged");
     }
-    if (step.status == xlsx::RawInflater::Status::kNeedsInput) {
+    if (step.status == RawInflater::Status::kNeedsInput) {
       const zip_int64_t got = zip_fread(file.get(), in.data(), in.size());
       if (got < 0) throw zipError("cannot read " + entryName, zip_file_get_error(file.get()));
       if (got == 0) throw std::runtime_error(entryName + " ends before its deflate stream does");

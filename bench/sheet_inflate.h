@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/xlsx/raw_inflater.h"
+#include "workbook/package/raw_inflater.h"
 
 namespace quenbrax::bench {
 
@@ -41,7 +41,6 @@ struct InflateResult {
 // whole entry when `row` is 0, else only until row `row` has ended. Throws std::runtime_error when
 // libzip or the inflater fails, or when the entry is not stored deflated.
 InflateResult inflateEntry(const std::filesystem::path& workbook, const std::string& entryName,
-                           int row = 0,
-                           xlsx::RawInflater::Library library = xlsx::RawInflater::Library::kZlib);
+                           int row = 0, RawInflater::Library library = RawInflater::Library::kZlib);
 
 }  // namespace quenbrax::bench

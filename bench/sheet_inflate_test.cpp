@@ -101,8 +101,8 @@ TEST(InflateEntryTest, StopsOnceTheRowHasEndedAndReadsAllOtherwise) {
     zip_discard(archive);
   }
 
-  for (const xlsx::RawInflater::Library library : xlsx::RawInflater::libraries()) {
-    SCOPED_TRACE(xlsx::RawInflater::libraryName(library));
+  for (const RawInflater::Library library : RawInflater::libraries()) {
+    SCOPED_TRACE(RawInflater::libraryName(library));
     const InflateResult whole = inflateEntry(path, "xl/worksheets/sheet1.xml", 0, library);
     EXPECT_EQ(whole.inflatedBytes, sheetXml.size());
     EXPECT_FALSE(whole.rowFound);

@@ -12,15 +12,15 @@
 
 #include "failure.h"
 #include "raw_cells_text.h"
+#include "workbook/package/zip_package.h"
 #include "workbook/xlsx/sheet_reader.h"
-#include "workbook/xlsx/zip_package.h"
 #include "zip_builder.h"
 
 namespace {
 
 using quenbrax::xlsx::SheetReaderOptions;
 
-std::vector<std::string> readInTurn(const quenbrax::xlsx::ZipPackage& package,
+std::vector<std::string> readInTurn(const quenbrax::ZipPackage& package,
                                     const SheetReaderOptions& options) {
   std::vector<std::string> outcomes;
   quenbrax::xlsx::SheetReader reader(package, "xl/sheet.xml", "analize", options);
@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "\" xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
       "<sheetData>" +
       std::string(reinterpret_cast<const char*>(data), size) + "</sheetData></worksheet>";
-  quenbrax::xlsx::ZipPackage package =
-      quenbrax::xlsx::ZipPackage::open(quenbrax::xlsx::memoryByteSource(
-          quenbrax::testing::ZipBuilder().add("xl/sheet.xml", sheet, false).bytes(), "input.xlsx"));
+  quenbrax::ZipPackage package = quenbrax::ZipPackage::open(quenbrax::memoryByteSource(
+      quenbrax::testing::ZipBuilder().add("xl/sheet.xml", sheet, false).bytes(), "input.xlsx"));
   for (const std::size_t chunk : {std::size_t{3}, std::size_t{65536}}) {
     const std::vector<std::string> parsed =
         readInTurn(package, {.skipRows = true, .decodeRows = false, .chunkSize = chunk});

@@ -13,8 +13,8 @@
 #include "failure.h"
 #include "raw_cells_text.h"
 #include "workbook/analysis_workbook.h"
+#include "workbook/package/zip_package.h"
 #include "workbook/xlsx/sheet_reader.h"
-#include "workbook/xlsx/zip_package.h"
 #include "zip_builder.h"
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using quenbrax::xlsx::SheetReaderOptions;
 
 // The cells of each read as text, up to the first failure (which a run does not read past).
-std::vector<std::string> readRows(const quenbrax::xlsx::ZipPackage& package,
+std::vector<std::string> readRows(const quenbrax::ZipPackage& package,
                                   const std::vector<int>& reads,
                                   const SheetReaderOptions& options) {
   std::vector<std::string> outcomes;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<int> reads;
   for (std::size_t i = 0; i < 3; ++i) reads.push_back(1 + data[i] % 16);
   const std::string sheet(reinterpret_cast<const char*>(data) + 3, size - 3);
-  quenbrax::xlsx::ZipPackage package = quenbrax::xlsx::ZipPackage::open(quenbrax::memoryByteSource(
+  quenbrax::ZipPackage package = quenbrax::ZipPackage::open(quenbrax::memoryByteSource(
       quenbrax::testing::ZipBuilder().add("xl/sheet.xml", sheet, false).bytes(), "input.xlsx"));
   const std::vector<std::string> alone = readRows(package, reads, {.skipRows = false});
   for (const std::size_t chunk : {std::size_t{3}, std::size_t{65536}}) {

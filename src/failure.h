@@ -19,8 +19,8 @@ enum class FailureCode : int {
   kNoWorkbookChosen = 1,      // the file dialog gave no path (Cancel)
   kWorkbookNotReadable = 2,   // the path names no file that can be opened for reading
   kNotAWorkbook = 10,         // not an .xlsx/.xlsm package, or a damaged one
-  kPasswordProtected = 11,    // an encrypted workbook (OLE container with EncryptedPackage)
-  kUnsupportedFormat = 12,    // a legacy .xls, an OpenDocument .ods and the like
+  kPasswordProtected = 11,    // an encrypted workbook (EncryptedPackage, or a .xls with FILEPASS)
+  kUnsupportedFormat = 12,    // a format not read: Excel before version 5, a code page not read
   kSheetNotFound = 13,        // the workbook has no sheet "analize"
   kMalformedWorkbook = 14,    // a part of the package breaks the format
   kCellHoldsError = 15,       // a mapped cell holds an error value such as #N/A
@@ -34,7 +34,12 @@ enum class FailureCode : int {
   kFirstNameHeld = 24,        // one file per row: an earlier row's file kept the first name
   kRowNumberOutOfRange = 30,  // the typed row is outside the 32-bit signed range
   kRowListInvalid = 31,       // a typed list of rows names no row of a sheet, or is malformed
-  kUnexpected = 99,           // anything else (out of memory, for example)
+  kPhreeqcNotFound = 40,      // no PHREEQC program at the path set, or on the PATH
+  kPhreeqcDatabaseMissing = 41,   // the database the input names is not in the database folder
+  kPhreeqcTimedOut = 42,          // PHREEQC ran past its time limit and was ended
+  kPhreeqcFailed = 43,            // PHREEQC refused the input, failed, or could not be started
+  kPhreeqcOutputUnreadable = 44,  // PHREEQC's output file is missing or does not read as its own
+  kUnexpected = 99,               // anything else (out of memory, for example)
 };
 
 class Failure : public std::runtime_error {

@@ -1,11 +1,13 @@
 // quenbrax-convert: one conversion run from the command line. WORKBOOK stands for the file
 // dialog's answer and ROW for the text typed at the row prompt; the workbook is not shown. The
 // output goes next to the workbook, exactly as the desktop program would leave it.
+#include <charconv>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,25 +16,27 @@
 
 #include "cli/console.h"
 #include "files/file_system.h"
+#include "phreeqc/phreeqc_runner.h"
 #include "run/check_run.h"
 #include "run/conversion_run.h"
 #include "run/run_host.h"
 #include "values/below_limit.h"
 #include "values/check_report.h"
 #include "values/findings.h"
-#include "workbook/xlsx/raw_inflater.h"
+#include "workbook/package/raw_inflater.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quenbrax-convert [--below-limit CHOICE] [--each] [--] WORKBOOK [ROW]\n"
+    "Usage: quenbrax-convert [--below-limit CHOICE] [--each] [--run-phreeqc [PHREEQC OPTIONS]]\n"
+    "                        [--] WORKBOOK [ROW]\n"
     "       quenbrax-convert --check [--below-limit CHOICE] [--] WORKBOOK ROWS\n"
     "       quenbrax-convert --help | --version\n"
     "\n"
     "Converts row ROW of the sheet \"analize\" of WORKBOOK (.xlsx) into a PHREEQC solution\n"
-    "input file next to the workbook, named ID_<identifier>-row_<ROW>.phrq (or, when that\n"
-    "name cannot be used, after the workbook with \".phrq\" in place of its last five\n"
-    "characters). ROW is read as the row prompt reads it; without ROW the row is 0 and the\n"
+    "input file next to the workbook, named ID_<identifier>-row_<ROW>.phrq (a character no\n"
+    "file name may hold becomes \"_\"; or, when no name can be made, after the workbook with\n"
+    "\".phrq\" in place of its last five characters). ROW is read as the row prompt reads it; without ROW the row is 0 and the\n"
     "run fails after writing the four fixed lines. After WORKBOOK no argument is an option, so\n"
     "a ROW may begin with \"-\" (\"-3\", \"- 3\"); write \"--\" before a WORKBOOK whose name\n"
     "begins with \"-\".\n"
@@ -44,16 +48,31 @@ constexpr const char* kUsage =
     "                      ion balance and what PHREEQC will do with its values.\n"
     "--each                for a list of rows, one file per row, each as that row alone gives it.\n"
     "\n"
-    "ROW may be a list of rows: items separated by commas, each a row, a range FIRST-LAST or\n"
-    "FIRST- (to the last analysis), as in \"2-5, 9\" or \"2-\". A list gives one file, named\n"
-    "rows_<first>-<last>.phrq after the lowest and highest row written, with one solution per\n"
-    "row numbered as the row; rows without data are left out and named on standard error.\n"
+    "PHREEQC OPTIONS:\n"
+    "--run-phreeqc         after the conversion, runs PHREEQC on each file written; its output\n"
+    "                      <name>.out and the saturation indices <name>.si.tsv go beside it.\n"
+    "--phreeqc PATH        the PHREEQC program (default: phreeqc on the PATH).\n"
+    "--database-folder DIR the folder that holds the database the file names (default: a\n"
+    "                      folder \"database\" beside or above the program).\n"
+    "--phreeqc-timeout S   seconds PHREEQC may run on a file before it is ended (default 60).\n"
+    "\n"
+    "ROW may be a list of rows: items separated by commas or semicolons, each a row, a range\n"
+    "FIRST-LAST or FIRST- (to the last analysis), as in \"2-5, 9\" or \"2-\". A list gives one\n"
+    "file, named <workbook>_rows_<first>-<last>.phrq after the workbook and the lowest and\n"
+    "highest row written, with one solution per row numbered as the row; rows without data,\n"
+    "and rows with an error value in a converted cell, are left out and named on standard\n"
+    "error. No file is replaced: a name that is taken gets \" (2)\", \" (3)\", ... before \".phrq\".\n"
     "While a list is written, a progress line goes to standard error when that is a terminal.\n"
     "\n"
     "On success prints the path of each file written and exits 0; what PHREEQC will do with the\n"
     "row's values (\"Quenbrax: finding: ...\") goes to standard error and does not change the\n"
-    "exit status. On failure prints \"Quenbrax: error N: description\" on standard error and\n"
-    "exits 1; the README lists the failure numbers. Wrong arguments exit 2.\n";
+    "exit status. With --run-phreeqc each file's .out and .si.tsv are printed after it, and\n"
+    "PHREEQC's warnings go to standard error (\"Quenbrax: PHREEQC: warning: ...\"); when PHREEQC\n"
+    "cannot run or refuses a file, the files written are printed all the same, the failure\n"
+    "with PHREEQC's errors goes to standard error, and the exit status is 1.\n"
+    "\n"
+    "On failure prints \"Quenbrax: error N: description\" on standard error and exits 1; the\n"
+    "README lists the failure numbers. Wrong arguments exit 2.\n";
 
 // One line of UTF-8 text on `stream`, standard output or error.
 void printLine(std::FILE* stream, const std::string& text) {
@@ -124,8 +143,12 @@ class ProgressLine {
 // shown; the failure goes to standard error.
 class CommandLineHost : public quenbrax::RunHost {
  public:
-  CommandLineHost(std::filesystem::path workbook, std::string row, quenbrax::BelowLimit belowLimit)
-      : workbook_(std::move(workbook)), row_(std::move(row)), belowLimit_(belowLimit) {}
+  CommandLineHost(std::filesystem::path workbook, std::string row, quenbrax::BelowLimit belowLimit,
+                  bool runPhreeqc)
+      : workbook_(std::move(workbook)),
+        row_(std::move(row)),
+        belowLimit_(belowLimit),
+        runPhreeqc_(runPhreeqc) {}
 
   std::filesystem::path chooseWorkbook(const quenbrax::FileDialogRequest&) override {
     // The dialog answers with a full path; so does this host.
@@ -135,7 +158,9 @@ class CommandLineHost : public quenbrax::RunHost {
   void showWorkbook(quenbrax::SheetView&) override {}
   void hideWorkbook() override {}
   void bringToFront() override {}
-  quenbrax::RowAnswer askRow(const quenbrax::RowPrompt&) override { return {row_, belowLimit_}; }
+  quenbrax::RowAnswer askRow(const quenbrax::RowPrompt&) override {
+    return {row_, belowLimit_, runPhreeqc_};
+  }
   bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
     progress_.show(rowsDone, rowsAsked);
     return true;
@@ -159,9 +184,30 @@ class CommandLineHost : public quenbrax::RunHost {
                    static_cast<long long>(rowsNotShown));
     }
   }
+  // PHREEQC's warnings, each with its solution and row where the output ties it to one; its
+  // errors come with the failure that follows.
+  void showPhreeqcResults(const quenbrax::PhreeqcRun& run, const std::map<int, double>&) override {
+    progress_.end();
+    using quenbrax::PhreeqcMessage;
+    auto printWarnings = [](const std::vector<PhreeqcMessage>& messages, const std::string& of) {
+      for (const PhreeqcMessage& message : messages) {
+        if (message.kind != PhreeqcMessage::Kind::kWarning) continue;
+        printLine(stderr, "Quenbrax: PHREEQC: warning: " + of + message.text);
+      }
+    };
+    for (const quenbrax::SolutionResult& solution : run.results.solutions) {
+      printWarnings(
+          solution.messages,
+          "solution " + std::to_string(solution.number) +
+              (solution.row != 0 ? " (row " + std::to_string(solution.row) + ")" : std::string()) +
+              ": ");
+    }
+    printWarnings(run.results.runMessages, "");
+  }
   void reportFailure(const quenbrax::Failure& failure) override {
     progress_.end();
     failed_ = true;
+    failure_ = failure.code();
     printFailure(failure);
   }
   void endProgram() override {
@@ -170,15 +216,33 @@ class CommandLineHost : public quenbrax::RunHost {
   }
 
   bool succeeded() const { return ended_ && !failed_; }
+  // True when the conversion itself succeeded and running PHREEQC then failed.
+  bool onlyPhreeqcFailed() const {
+    const int number = static_cast<int>(failure_);
+    return ended_ && failed_ && number >= 40 && number <= 44;
+  }
 
  private:
   std::filesystem::path workbook_;
   std::string row_;
   quenbrax::BelowLimit belowLimit_;
+  bool runPhreeqc_;
   ProgressLine progress_;
   bool failed_ = false;
+  quenbrax::FailureCode failure_ = quenbrax::FailureCode::kUnexpected;
   bool ended_ = false;
 };
+
+// "60", "0.5": seconds from 0.1 to a day, as milliseconds.
+std::optional<std::chrono::milliseconds> parseSeconds(const std::string& text) {
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (text.empty() || error != std::errc() || stop != end || !(seconds >= 0.1) || seconds > 86400) {
+    return std::nullopt;
+  }
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
 
 // An argument that reads as a negative number ("-3", "-.5") is never an option.
 bool looksLikeNumber(std::string_view argument) {
@@ -220,6 +284,9 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
   bool checkOnly = false;
   quenbrax::BelowLimit belowLimit = quenbrax::BelowLimit::kKeep;
   quenbrax::ListOutput listOutput = quenbrax::ListOutput::kOneFile;
+  bool runPhreeqc = false;
+  bool phreeqcOptionGiven = false;
+  quenbrax::PhreeqcSettings phreeqc;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string argument = quenbrax::pathText(arguments[i]);
     // Options come before WORKBOOK: after it, an argument is the row answer whatever its first
@@ -232,7 +299,7 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
       return 0;
     } else if (mayBeOption && argument == "--version") {
       // The inflater is named because it decides how fast a large sheet is read.
-      using quenbrax::xlsx::RawInflater;
+      using quenbrax::RawInflater;
       printLine(stdout, std::string("quenbrax-convert ") + QUENBRAX_VERSION + "\ninflater: " +
                             RawInflater::libraryName(RawInflater::defaultLibrary()));
       return 0;
@@ -240,6 +307,28 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
       checkOnly = true;
     } else if (mayBeOption && argument == "--each") {
       listOutput = quenbrax::ListOutput::kFilePerRow;
+    } else if (mayBeOption && argument == "--run-phreeqc") {
+      runPhreeqc = true;
+    } else if (mayBeOption && argument == "--phreeqc") {
+      if (i + 1 == arguments.size()) return usageError("--phreeqc needs a PATH");
+      phreeqc.program = arguments[++i];
+      phreeqcOptionGiven = true;
+    } else if (mayBeOption && argument == "--database-folder") {
+      if (i + 1 == arguments.size()) return usageError("--database-folder needs a DIR");
+      phreeqc.databaseFolder = arguments[++i];
+      phreeqcOptionGiven = true;
+    } else if (mayBeOption && argument == "--phreeqc-timeout") {
+      if (i + 1 == arguments.size()) {
+        return usageError("--phreeqc-timeout needs S, a number of seconds");
+      }
+      const std::string text = quenbrax::pathText(arguments[++i]);
+      const std::optional<std::chrono::milliseconds> limit = parseSeconds(text);
+      if (!limit) {
+        return usageError("--phreeqc-timeout takes seconds from 0.1 to 86400, not \"" + text +
+                          "\"");
+      }
+      phreeqc.timeLimit = *limit;
+      phreeqcOptionGiven = true;
     } else if (mayBeOption && argument == "--below-limit") {
       if (i + 1 == arguments.size()) return usageError("--below-limit needs a CHOICE");
       const std::string text = quenbrax::pathText(arguments[++i]);
@@ -258,20 +347,33 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
   }
   if (operands.empty()) return usageError("no WORKBOOK given");
   if (operands.size() > 2) return usageError("too many arguments");
+  if (phreeqcOptionGiven && !runPhreeqc) {
+    return usageError("--phreeqc, --database-folder and --phreeqc-timeout go with --run-phreeqc");
+  }
   const std::string row = operands.size() == 2 ? quenbrax::pathText(operands[1]) : std::string();
   if (checkOnly) {
+    if (runPhreeqc) return usageError("--check writes nothing for PHREEQC to run on");
     if (operands.size() < 2) return usageError("--check needs ROWS");
     return check(operands[0], row, belowLimit);
   }
 
-  CommandLineHost host(operands[0], row, belowLimit);
+  CommandLineHost host(operands[0], row, belowLimit, runPhreeqc);
   quenbrax::ConversionRun run(quenbrax::platformFileSystem(), listOutput);
+  run.setPhreeqc(phreeqc);
   run.run(host);
-  if (!host.succeeded()) return 1;
-  for (const std::filesystem::path& file : run.filesLeft()) {
-    printLine(stdout, quenbrax::pathText(file));
+  if (!host.succeeded() && !host.onlyPhreeqcFailed()) return 1;
+  // Each file written, followed by what PHREEQC left beside it: PHREEQC ran on the files in the
+  // order they were written, as far as it got.
+  const std::vector<std::filesystem::path>& files = run.filesLeft();
+  const std::vector<quenbrax::PhreeqcRun>& ran = run.phreeqcRuns();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    printLine(stdout, quenbrax::pathText(files[i]));
+    if (i < ran.size()) {
+      printLine(stdout, quenbrax::pathText(ran[i].output));
+      printLine(stdout, quenbrax::pathText(ran[i].table));
+    }
   }
-  return 0;
+  return host.succeeded() ? 0 : 1;
 }
 
 }  // namespace

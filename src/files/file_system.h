@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "files/path_text.h"
-#include "workbook/xlsx/byte_source.h"
+#include "workbook/byte_source.h"
 
 namespace quenbrax {
 
@@ -36,6 +36,17 @@ class WritableFile {
 
 enum class RenameResult { kRenamed, kTargetExists, kRefused };
 
+// What stands at a path, as FileSystem::inspect finds it, a link never followed.
+struct PathContent {
+  enum class Kind {
+    kNothing,    // no file, no link, nothing
+    kSmallFile,  // a regular file of at most the bytes asked, read whole into `content`
+    kOther,      // anything else: a larger file, a link, a folder, a file that cannot be read
+  };
+  Kind kind = Kind::kNothing;
+  std::string content;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -44,8 +55,8 @@ class FileSystem {
   virtual std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) = 0;
   // The workbook's bytes for the reader, which tells the format and reads the zip archive from
   // this one open file. Fails with kWorkbookNotReadable as fileByteSource does.
-  virtual std::unique_ptr<xlsx::ByteSource> openWorkbookBytes(const std::filesystem::path& path) {
-    return xlsx::fileByteSource(path);
+  virtual std::unique_ptr<ByteSource> openWorkbookBytes(const std::filesystem::path& path) {
+    return fileByteSource(path);
   }
   // Creates or truncates `path`, never through a symbolic link: a link at `path`, dangling or
   // not, fails and neither the link nor what it points to is touched. Fails with
@@ -61,7 +72,7 @@ class FileSystem {
   //
   // The closed output file at `path`, opened again to read what was written. Fails with
   // kOutputWriteFailed.
-  virtual std::unique_ptr<xlsx::ByteSource> openOutputBytes(const std::filesystem::path& path);
+  virtual std::unique_ptr<ByteSource> openOutputBytes(const std::filesystem::path& path);
   // Creates `path` where no file and no link stands at that name, never replacing or truncating
   // one. Fails with kOutputNotCreated.
   virtual std::unique_ptr<WritableFile> createNew(const std::filesystem::path& path) = 0;
@@ -70,6 +81,11 @@ class FileSystem {
   virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Removes the file at `path` when one is there; never throws.
   virtual void removeQuietly(const std::filesystem::path& path) noexcept;
+
+  // What stands at `path`, not following a link: nothing, a regular file of at most `most`
+  // bytes with its content, or something else. Never throws; a file that cannot be read is
+  // something else.
+  virtual PathContent inspect(const std::filesystem::path& path, std::size_t most) noexcept;
 };
 
 // The file system of the platform the program runs on.

@@ -15,14 +15,14 @@ namespace {
 constexpr std::size_t kCopyChunk = 1024 * 1024;
 
 // Copies `source` into `target` with `insert` after the source's first line feed.
-void copyWithInsertion(xlsx::ByteSource& source, WritableFile& target, std::string_view insert,
+void copyWithInsertion(ByteSource& source, WritableFile& target, std::string_view insert,
                        const std::filesystem::path& output) {
   std::vector<char> buffer(kCopyChunk);
   bool inserted = false;
   std::uint64_t offset = 0;
   for (;;) {
     std::error_code error;
-    const std::size_t got = xlsx::readFully(source, offset, buffer.data(), buffer.size(), error);
+    const std::size_t got = readFully(source, offset, buffer.data(), buffer.size(), error);
     if (error) failOutputReread(output, error.message());
     std::string_view chunk(buffer.data(), got);
     if (!inserted) {
@@ -50,7 +50,7 @@ std::filesystem::path insertionPathOf(const std::filesystem::path& output) {
 
 void insertLineAfterFirst(FileSystem& fs, const std::filesystem::path& output,
                           std::string_view line) {
-  std::unique_ptr<xlsx::ByteSource> source = fs.openOutputBytes(output);
+  std::unique_ptr<ByteSource> source = fs.openOutputBytes(output);
   const std::filesystem::path next = insertionPathOf(output);
   std::unique_ptr<WritableFile> target = fs.createNew(next);
   try {

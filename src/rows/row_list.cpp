@@ -18,13 +18,43 @@ std::string rangeText(const RowRange& range) {
   return std::to_string(range.first) + "-" + std::to_string(range.last);
 }
 
+// The answer as a list is read: without blanks, tabs and line feeds, each semicolon a comma, and
+// each en dash or em dash between two digits a hyphen (as word processors and many keyboards
+// type a range: "2–5").
+std::string listText(std::string_view answer) {
+  const std::string text = withoutBlanks(answer);
+  constexpr std::string_view kEnDash = "\u2013";
+  constexpr std::string_view kEmDash = "\u2014";
+  std::string list;
+  list.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view rest = std::string_view(text).substr(i);
+    if (text[i] == ';') {
+      list += ',';
+      ++i;
+      continue;
+    }
+    if (rest.starts_with(kEnDash) || rest.starts_with(kEmDash)) {
+      const std::size_t after = i + kEnDash.size();  // both are three bytes in UTF-8
+      if (!list.empty() && isDigit(list.back()) && after < text.size() && isDigit(text[after])) {
+        list += '-';
+        i = after;
+        continue;
+      }
+    }
+    list += text[i];
+    ++i;
+  }
+  return list;
+}
+
 // Reads one list answer; `answer` is kept as typed for the failure descriptions.
 class ListReader {
  public:
   explicit ListReader(std::string_view answer) : answer_(answer) {}
 
   RowList read() {
-    const std::string text = withoutBlanks(answer_);
+    const std::string text = listText(answer_);
     std::size_t start = 0;
     for (;;) {
       const std::size_t comma = text.find(',', start);
@@ -146,7 +176,7 @@ std::string RowList::text() const {
 }
 
 bool isRowListAnswer(std::string_view answer) {
-  const std::string text = withoutBlanks(answer);
+  const std::string text = listText(answer);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == ',') return true;
     if (text[i] == '-' && i > 0 && isDigit(text[i - 1])) return true;

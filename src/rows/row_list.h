@@ -46,12 +46,14 @@ class RowList {
   bool endsOpen_ = false;
 };
 
-// True when the answer is to be read as a list: it holds a comma, or a hyphen right after a
-// digit, once blanks, tabs and line feeds are taken out. Any other answer is one row number.
+// True when the answer is to be read as a list: it holds a comma or a semicolon, a hyphen right
+// after a digit, or an en dash or em dash between two digits, once blanks, tabs and line feeds
+// are taken out. Any other answer is one row number.
 bool isRowListAnswer(std::string_view answer);
 
-// Reads a list answer: items separated by commas, each a row number, a range first-last or an
-// open range first-, blanks, tabs and line feeds anywhere ignored; a row named twice is held
+// Reads a list answer: items separated by commas or semicolons, each a row number, a range
+// first-last (an en dash or em dash between the two numbers as well as a hyphen) or an open range
+// first-, blanks, tabs and line feeds anywhere ignored; a row named twice is held
 // once. Fails with kRowListInvalid for an empty item, an item that is none of those three, a row
 // outside 1..kMaxRow or a range whose first row is greater than its last. Since every row lies in
 // 1..kMaxRow and is held once, no list holds more rows than a sheet has.

@@ -2,8 +2,10 @@
 // open, open its sheet "analize" and show it, create the output next to it, ask the row (and what
 // becomes of values below the detection limit), write the solution input and check what it
 // holds, take the identifier, close everything, rename the output after the sample and the row,
-// show what the checks found, end. An answer that is a list of rows gives one file with a
-// solution per row, renamed after the first and last row written, or a file per row. The run
+// show what the checks found, then, when the answer asks, run PHREEQC on what was written and
+// show what it computed, end. An answer that is a list of rows gives one file with a
+// solution per row, renamed after the workbook and the first and last row written, or a file
+// per row. No rename replaces a file: a taken name is numbered ("<name> (2).phrq"). The run
 // owns everything of the conversion while it lasts: the held workbook file, the open workbook,
 // the output file and its first and final paths. Its host only asks and shows. The first failure
 // stops the run; what is still open is given back, the failure is reported once through the
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "phreeqc/phreeqc_runner.h"
+#include "phreeqc/process_runner.h"
 #include "rows/row_list.h"
 #include "run/run_host.h"
 #include "values/findings.h"
@@ -51,6 +55,15 @@ class ConversionRun {
   // The last of them; empty when there is none.
   std::optional<std::filesystem::path> outputLeft() const;
 
+  // Where PHREEQC is found and how long it may run, for an answer that asks to run it; the
+  // process runner it is run through (the platform's unless set).
+  void setPhreeqc(const PhreeqcSettings& settings) { phreeqc_ = settings; }
+  void setProcessRunner(ProcessRunner& runner) { processRunner_ = &runner; }
+  // After run(): PHREEQC's runs, one per file it ran on to its end, in the order of filesLeft()
+  // (the first of them, when a failure or a stop ended the runs early): its files and exit
+  // status; what it computed went to the host and is not kept.
+  const std::vector<PhreeqcRun>& phreeqcRuns() const { return phreeqcRuns_; }
+
  private:
   // Everything from the file dialog to the rename; throws at the first failure.
   void convert(RunHost& host);
@@ -64,7 +77,17 @@ class ConversionRun {
                       FoundInRows& findings);
   // Closes the held file, the output file and the workbook, and takes the workbook away.
   void giveBack(RunHost& host);
-  // Renames the output file, never replacing; true when it was renamed.
+  // PHREEQC on each file written, its results shown; then throws the failure of the first file
+  // it refused. Reports a stop the user asked for.
+  void runPhreeqcOnFiles(RunHost& host, const std::map<int, double>& ionBalances);
+  // Creates the output under the first name, replacing only the leftover of a run that failed
+  // before writing a row (a prefix of the four fixed lines); when another file stands there,
+  // under the first free numbered name ("vzorci (2).phrq"), created new. The path becomes
+  // firstOutputPath_ and the last of filesLeft_.
+  void createFirstOutput();
+  // Renames the output file to `finalName`, or when that is taken to the first free of
+  // "<name> (2).phrq", "<name> (3).phrq", ..., never replacing; true when it was renamed. When
+  // the file system refuses the name, the output keeps its first name.
   bool renameOutput(const std::string& finalName);
   // Gives back what is still open: the output file (which writes out what it has), the workbook,
   // the held file.
@@ -73,10 +96,16 @@ class ConversionRun {
   FileSystem& fs_;
   std::unique_ptr<HeldFile> heldFile_;
   std::optional<AnalysisWorkbook> workbook_;
-  std::filesystem::path firstOutputPath_;
+  std::filesystem::path workbookPath_;
+  std::filesystem::path firstName_;        // the workbook's path with ".phrq" for its end
+  std::filesystem::path firstOutputPath_;  // where the output was created: firstName_ or numbered
   std::unique_ptr<WritableFile> output_;
   ListOutput listOutput_;
   std::vector<std::filesystem::path> filesLeft_;
+  PhreeqcSettings phreeqc_;
+  ProcessRunner* processRunner_ = nullptr;
+  std::vector<PhreeqcRun> phreeqcRuns_;
+  bool stopped_ = false;  // the user stopped the list
 };
 
 }  // namespace quenbrax

@@ -5,12 +5,15 @@
 // answers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "failure.h"
+#include "phreeqc/phreeqc_runner.h"
 #include "values/below_limit.h"
 #include "values/findings.h"
 #include "workbook/sheet_view.h"
@@ -36,6 +39,8 @@ struct RowPrompt {
 struct RowAnswer {
   std::string row;  // as typed; empty after Cancel
   BelowLimit belowLimit = BelowLimit::kKeep;
+  // Run PHREEQC on the written file once the conversion is done.
+  bool runPhreeqc = false;
 };
 
 // The most rows with findings a run keeps to show: a list of many rows keeps no more in memory,
@@ -62,8 +67,10 @@ class RunHost {
   // asked, 0 asked when an open range leaves the number unknown until the sheet ends. Returns
   // false when the user asks to stop; the run then stops after the current row.
   virtual bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) = 0;
-  // After a list is written: which of its rows were left out as empty, in words
-  // ("Prazne vrstice / Empty rows left out: 25-30"). A host may show it or let the file say it.
+  // After a list is written: which of its rows were left out, in words, once for the empty rows
+  // ("Prazne vrstice / Empty rows left out: 25-30") and once for the rows with an error value
+  // ("Vrstice z napako / Rows with an error value left out: 10 (#N/A in BO10)"), each only when
+  // there are such rows. A host may show it or let the file and the findings say it.
   virtual void noteEmptyRows(const std::string& text) = 0;
   // After the user stopped a list: what was kept, in words; returns when the user has read it.
   virtual void reportStopped(const std::string& text) = 0;
@@ -72,6 +79,18 @@ class RunHost {
   // written and named and before the program ends. Never called when nothing was found. Findings
   // are no failure: the run goes on to its end as after any success.
   virtual void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) = 0;
+  // While PHREEQC runs on a written file, about every 50 ms: how long it has run. Returns false
+  // when the user asks to stop; PHREEQC is then ended, and the run reports the stop.
+  virtual bool showPhreeqcProgress(const std::filesystem::path& /*input*/,
+                                   std::chrono::milliseconds /*elapsed*/) {
+    return true;
+  }
+  // What PHREEQC computed for a written file, once its output is read and the table written:
+  // `run` belongs to the run and may be read only during this call. `ionBalances` holds
+  // Quenbrax's own ion balance (percent) of each row written that has one, by 1-based sheet row.
+  // Called also when PHREEQC refused the input; the failure is reported after it.
+  virtual void showPhreeqcResults(const PhreeqcRun& /*run*/,
+                                  const std::map<int, double>& /*ionBalances*/) {}
   // The one failure report: modal, titled "Quenbrax", with the number and the description;
   // returns when the user has dismissed it.
   virtual void reportFailure(const Failure& failure) = 0;

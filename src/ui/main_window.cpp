@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "ui/phreeqc_settings.h"
 #include "ui/resources/quenbrax.xpm"
 
 namespace quenbrax {
@@ -78,6 +79,8 @@ constexpr QRect kEnglishGeometry(16, 144, 433, 105);  // inside the frame
 constexpr QRect kWebAddressGeometry(16, 336, 304, 17);
 constexpr QRect kAuthorshipGeometry(328, 336, 137, 17);
 constexpr QRect kButtonGeometry(72, 368, 313, 57);
+// Where PHREEQC is found, and the button that changes it, beside the title.
+constexpr QRect kPhreeqcGeometry(241, 4, 232, 50);
 
 QLabel* addLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
                  const QFont& font) {
@@ -116,6 +119,10 @@ MainWindow::MainWindow(LoadAction onLoad, QWidget* parent)
   frame->setGeometry(kFrameGeometry);
   addLabel(frame, "lblNavodila2", kSloveneInstructions, kSloveneGeometry, windowDefaultFont());
   addLabel(frame, "lblNavodila", kEnglishInstructions, kEnglishGeometry, windowDefaultFont());
+
+  auto* phreeqc = new PhreeqcSettingsPanel(this);
+  phreeqc->setGeometry(kPhreeqcGeometry);
+  phreeqc->refresh();
 
   addLabel(this, "lblWWW", kWebAddressText, kWebAddressGeometry, windowDefaultFont());
   addLabel(this, "lblPodpis", kAuthorshipText, kAuthorshipGeometry, windowDefaultFont());

@@ -25,6 +25,8 @@
 #include "files/file_system.h"
 #include "run/conversion_run.h"
 #include "ui/main_window.h"
+#include "ui/phreeqc_results_window.h"
+#include "ui/phreeqc_settings.h"
 #include "ui/preview_placement.h"
 #include "ui/row_prompt_dialog.h"
 #include "ui/workbook_preview.h"
@@ -201,7 +203,8 @@ void QtRunHost::bringToFront() {
 
 RowAnswer QtRunHost::askRow(const RowPrompt& prompt) {
   RowPromptDialog dialog(&window_, QString::fromStdString(prompt.title),
-                         QString::fromStdString(prompt.prompt), rememberedBelowLimit());
+                         QString::fromStdString(prompt.prompt), rememberedBelowLimit(),
+                         rememberedRunPhreeqc());
   // Modal to the main window only: the preview, a window of its own, stays live.
   dialog.setWindowModality(Qt::WindowModal);
   if (preview_) {
@@ -212,7 +215,8 @@ RowAnswer QtRunHost::askRow(const RowPrompt& prompt) {
   }
   if (dialog.exec() != QDialog::Accepted) return {};
   rememberBelowLimit(dialog.belowLimit());
-  return {dialog.textValue().toStdString(), dialog.belowLimit()};
+  rememberRunPhreeqc(dialog.runPhreeqc());
+  return {dialog.textValue().toStdString(), dialog.belowLimit(), dialog.runPhreeqc()};
 }
 
 void QtRunHost::showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) {
@@ -276,10 +280,39 @@ bool QtRunHost::showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) {
   return !progress_->wasCanceled();
 }
 
+bool QtRunHost::showPhreeqcProgress(const std::filesystem::path& input, std::chrono::milliseconds) {
+  if (!phreeqcProgress_) {
+    progress_.reset();
+    phreeqcProgress_ = std::make_unique<QProgressDialog>(&window_);
+    phreeqcProgress_->setObjectName(QStringLiteral("phreeqcProgress"));
+    phreeqcProgress_->setWindowTitle(QString::fromUtf8(kWindowTitle));
+    phreeqcProgress_->setWindowModality(Qt::WindowModal);
+    phreeqcProgress_->setMinimumDuration(kProgressAfterMs);
+    phreeqcProgress_->setAutoClose(false);
+    phreeqcProgress_->setAutoReset(false);
+    // No length is known: the bar only shows that PHREEQC is busy.
+    phreeqcProgress_->setRange(0, 0);
+    phreeqcProgress_->setValue(0);
+  }
+  phreeqcProgress_->setLabelText(QStringLiteral("PHREEQC računa / PHREEQC is running: %1")
+                                     .arg(pathToQString(input.filename())));
+  QCoreApplication::processEvents();
+  return !phreeqcProgress_->wasCanceled();
+}
+
+void QtRunHost::showPhreeqcResults(const PhreeqcRun& run,
+                                   const std::map<int, double>& ionBalances) {
+  phreeqcProgress_.reset();
+  PhreeqcResultsWindow results(run, ionBalances, &window_);
+  results.setModal(true);
+  results.exec();
+}
+
 void QtRunHost::noteEmptyRows(const std::string&) {}
 
 void QtRunHost::reportStopped(const std::string& text) {
   progress_.reset();
+  phreeqcProgress_.reset();
   QMessageBox box(QMessageBox::Information, QString::fromUtf8(kWindowTitle),
                   QString::fromStdString(text), QMessageBox::Ok, &window_);
   box.setTextFormat(Qt::PlainText);
@@ -289,6 +322,7 @@ void QtRunHost::reportStopped(const std::string& text) {
 
 void QtRunHost::reportFailure(const Failure& failure) {
   progress_.reset();
+  phreeqcProgress_.reset();
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kWindowTitle), failureMessage(failure),
                   QMessageBox::Ok, &window_);
   // Descriptions quote file names and cell texts, which must never be taken for markup.
@@ -299,6 +333,7 @@ void QtRunHost::reportFailure(const Failure& failure) {
 
 void QtRunHost::endProgram() {
   progress_.reset();
+  phreeqcProgress_.reset();
   preview_.reset();
   // The exit status is this host's to give: the quit that Qt posts when the last window closes
   // would end the event loop with 0 instead.
@@ -309,7 +344,9 @@ void QtRunHost::endProgram() {
 
 void runConversion(MainWindow& window, const std::filesystem::path& givenWorkbook) {
   QtRunHost host(window, exitEventLoop, givenWorkbook);
-  ConversionRun(platformFileSystem()).run(host);
+  ConversionRun run(platformFileSystem());
+  run.setPhreeqc(rememberedPhreeqcSettings());
+  run.run(host);
 }
 
 }  // namespace quenbrax

@@ -76,6 +76,12 @@ class QtRunHost : public RunHost {
   // A QProgressDialog modal to the main window, shown once a list takes longer than a moment,
   // with Cancel; false once Cancel was pressed.
   bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override;
+  // A QProgressDialog modal to the main window that says PHREEQC is running, shown after a
+  // moment, with Cancel; false once Cancel was pressed.
+  bool showPhreeqcProgress(const std::filesystem::path& input,
+                           std::chrono::milliseconds elapsed) override;
+  // PhreeqcResultsWindow, modal; returns when the user has closed it.
+  void showPhreeqcResults(const PhreeqcRun& run, const std::map<int, double>& ionBalances) override;
   // The file's comment line says it; nothing is shown.
   void noteEmptyRows(const std::string& text) override;
   // QMessageBox, modal, titled "Quenbrax"; the program then ends with kExitAfterFailure, since
@@ -102,13 +108,14 @@ class QtRunHost : public RunHost {
   std::filesystem::path givenWorkbook_;
   std::unique_ptr<WorkbookPreview> preview_;
   std::unique_ptr<QProgressDialog> progress_;
+  std::unique_ptr<QProgressDialog> phreeqcProgress_;
   QElapsedTimer sinceProgressShown_;
   bool failureReported_ = false;
 };
 
 // The program's load action for the main window: one ConversionRun on the platform's file
 // system with a QtRunHost over the window, answering the file dialog with `givenWorkbook` when it
-// is not empty.
+// is not empty, and PHREEQC where the remembered settings say.
 void runConversion(MainWindow& window, const std::filesystem::path& givenWorkbook = {});
 
 }  // namespace quenbrax

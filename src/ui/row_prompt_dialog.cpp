@@ -1,5 +1,6 @@
 #include "ui/row_prompt_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -56,7 +57,7 @@ void rememberBelowLimit(BelowLimit choice) {
 }
 
 RowPromptDialog::RowPromptDialog(QWidget* parent, const QString& title, const QString& prompt,
-                                 BelowLimit choice)
+                                 BelowLimit choice, bool runPhreeqc)
     : QDialog(parent) {
   setObjectName(QStringLiteral("rowPrompt"));
   setModal(true);
@@ -77,6 +78,11 @@ RowPromptDialog::RowPromptDialog(QWidget* parent, const QString& title, const QS
   connect(choices_, &QComboBox::currentIndexChanged, this,
           [this] { emit belowLimitChanged(belowLimit()); });
 
+  runPhreeqc_ = new QCheckBox(
+      QStringLiteral("Po pretvorbi zaženi PHREEQC / Run PHREEQC after the conversion"), this);
+  runPhreeqc_->setObjectName(QStringLiteral("runPhreeqc"));
+  runPhreeqc_->setChecked(runPhreeqc);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -87,6 +93,8 @@ RowPromptDialog::RowPromptDialog(QWidget* parent, const QString& title, const QS
   layout->addSpacing(6);
   layout->addWidget(choiceLabel);
   layout->addWidget(choices_);
+  layout->addSpacing(6);
+  layout->addWidget(runPhreeqc_);
   layout->addWidget(buttons);
   answer_->setFocus();
 }
@@ -102,6 +110,10 @@ BelowLimit RowPromptDialog::belowLimit() const {
   return index >= 0 && index < static_cast<int>(std::size(kChoices)) ? kChoices[index]
                                                                      : BelowLimit::kKeep;
 }
+
+bool RowPromptDialog::runPhreeqc() const { return runPhreeqc_->isChecked(); }
+
+void RowPromptDialog::setRunPhreeqc(bool run) { runPhreeqc_->setChecked(run); }
 
 void RowPromptDialog::setBelowLimit(BelowLimit choice) {
   for (int i = 0; i < static_cast<int>(std::size(kChoices)); ++i) {

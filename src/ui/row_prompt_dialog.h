@@ -9,6 +9,7 @@
 
 #include "values/below_limit.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,14 +29,19 @@ class RowPromptDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // A modal prompt over `parent` with an empty answer and `choice` chosen.
-  RowPromptDialog(QWidget* parent, const QString& title, const QString& prompt, BelowLimit choice);
+  // A modal prompt over `parent` with an empty answer and `choice` chosen, and PHREEQC to be run
+  // after the conversion when `runPhreeqc`.
+  RowPromptDialog(QWidget* parent, const QString& title, const QString& prompt, BelowLimit choice,
+                  bool runPhreeqc = false);
 
   QString labelText() const;
   QString textValue() const;
   void setTextValue(const QString& text);
   BelowLimit belowLimit() const;
   void setBelowLimit(BelowLimit choice);
+  // The choice "Zaženi PHREEQC / Run PHREEQC" after the conversion.
+  bool runPhreeqc() const;
+  void setRunPhreeqc(bool run);
 
  signals:
   // The user picked another choice (the preview judges the rows anew).
@@ -45,6 +51,7 @@ class RowPromptDialog : public QDialog {
   QLabel* label_ = nullptr;
   QLineEdit* answer_ = nullptr;
   QComboBox* choices_ = nullptr;
+  QCheckBox* runPhreeqc_ = nullptr;
 };
 
 }  // namespace quenbrax

@@ -17,8 +17,8 @@
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
 #include "values/column_map.h"
+#include "workbook/cell_reference.h"
 #include "workbook/cell_source.h"
-#include "workbook/xlsx/cell_reference.h"
 
 namespace quenbrax {
 namespace {
@@ -87,7 +87,7 @@ QString stoppedNote(int row, const std::string& reason) {
 }
 
 QString columnHeading(int column) {
-  const QString letters = QString::fromStdString(xlsx::columnLetters(column));
+  const QString letters = QString::fromStdString(columnLetters(column));
   const ColumnMapEntry* entry = ColumnMap::find(column);
   if (entry == nullptr) return letters;
   return letters + QStringLiteral(": ") + QString::fromStdString(columnMeaning(*entry));
@@ -273,11 +273,10 @@ void WorkbookPreview::judge(BelowLimit choice) {
   PreviewFindings found = judgePreview(values_, choice);
   for (std::size_t i = 0; i < found.rows.size(); ++i) {
     const RowCheck& check = found.rows[i];
-    auto* item = new QStandardItem(
-        check.ionBalance ? QString::fromStdString(balanceText(*check.ionBalance)) : QString());
+    auto* item = new QStandardItem(QString::fromStdString(balanceColumnText(check)));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (const Finding& finding : check.findings) {
-      if (finding.kind != FindingKind::kIonBalance) continue;
+      if (finding.column != 0) continue;  // the row's own: the balance, or no analysis at all
       item->setBackground(findingColour());
       item->setToolTip(QString::fromStdString(describe(finding)));
     }

@@ -20,7 +20,21 @@ void formLine(std::string& line, const ColumnMapEntry& entry, std::string_view t
   line.assign(entry.prefix).append(text).append(entry.suffix);
 }
 
+// PHREEQC ends a line at a semicolon and reads what follows as a line of its own, but not inside
+// a comment: each semicolon before the line's first "#" becomes a comma.
+void commaForSemicolons(std::string& line) {
+  for (char& c : line) {
+    if (c == '#') return;
+    if (c == ';') c = ',';
+  }
+}
+
 }  // namespace
+
+bool splitsDataLine(std::string_view text) {
+  const std::size_t semicolon = text.find(';');
+  return semicolon != std::string_view::npos && semicolon < text.find('#');
+}
 
 std::string_view belowLimitName(BelowLimit choice) {
   for (const auto& [value, name] : kNames) {
@@ -41,31 +55,53 @@ bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup g
   line.clear();
   const std::string& text = value.text();
   if (text.empty()) return false;  // the filled test: a non-empty text form
-  if (group != ColumnGroup::kAnalytes || choice == BelowLimit::kKeep) {
+  // A comment line holds any text; a number cell's text is its number text already.
+  if (group == ColumnGroup::kSampleComments || value.kind() == CellValue::Kind::kNumber) {
     formLine(line, entry, text);
     return true;
   }
   const ValueReading reading = readValue(value);
-  if (reading.kind != ValueReading::Kind::kBelowLimit) {
-    formLine(line, entry, text);
+  const bool analyte = group == ColumnGroup::kAnalytes;
+  std::optional<double> replacement;  // the number written in place of the text, if any
+  if (reading.kind == ValueReading::Kind::kDecimalComma) {
+    replacement = reading.number;
+  } else if (analyte && reading.kind == ValueReading::Kind::kBelowLimit) {
+    switch (choice) {
+      case BelowLimit::kKeep:
+        break;
+      case BelowLimit::kOmit:
+        return false;
+      case BelowLimit::kLimit:
+        replacement = reading.number;
+        break;
+      case BelowLimit::kHalf:
+        replacement = reading.number / 2;
+        break;
+      case BelowLimit::kZero:
+        replacement = 0;
+        break;
+    }
+  } else if (analyte && reading.kind == ValueReading::Kind::kNonDetect) {
+    // No limit is given, so neither the limit nor half of it can be written.
+    switch (choice) {
+      case BelowLimit::kKeep:
+        break;
+      case BelowLimit::kZero:
+        replacement = 0;
+        break;
+      case BelowLimit::kOmit:
+      case BelowLimit::kLimit:
+      case BelowLimit::kHalf:
+        return false;
+    }
+  }
+  if (replacement) {
+    formLine(line, entry, formatNumber(*replacement));
+    line.append(" # ").append(text);
     return true;
   }
-  double replacement = 0;
-  switch (choice) {
-    case BelowLimit::kOmit:
-      return false;
-    case BelowLimit::kLimit:
-      replacement = reading.number;
-      break;
-    case BelowLimit::kHalf:
-      replacement = reading.number / 2;
-      break;
-    case BelowLimit::kZero:
-    case BelowLimit::kKeep:
-      break;
-  }
-  formLine(line, entry, formatNumber(replacement));
-  line.append(" # ").append(text);
+  formLine(line, entry, text);
+  commaForSemicolons(line);
   return true;
 }
 

@@ -22,15 +22,25 @@ std::string_view belowLimitName(BelowLimit choice);
 std::optional<BelowLimit> parseBelowLimit(std::string_view name);
 
 // The output line of a mapped cell: prefix, the cell's text form and suffix, or nothing when the
-// cell is not filled. An analyte cell below the detection limit goes by `choice` (other groups
-// are never replaced: a temperature or a pH has no detection limit):
-//  - kKeep: the line as for any other text ("Mn <3 ug/l");
-//  - kLimit, kHalf, kZero: the number in the number text rule in place of the text, then the
-//    suffix unchanged, then " # " and the cell's text ("Mn 1.5 ug/l # <3", "Cl 0.005  # <0.01":
-//    the line a number cell would give, with the comment appended after its suffix);
-//  - kOmit: no line.
+// cell is not filled. A comment line (the sample's comment columns) holds the text as it is. In a
+// temperature, pH or analyte line:
+//  - a number typed as text with one decimal comma ("7,35") is written in the number text rule
+//    with a decimal point, then the suffix, " # " and the cell's text ("pH 7.35  # 7,35");
+//  - an analyte below the detection limit ("<3") goes by `choice` (a temperature or a pH has no
+//    detection limit): kKeep: the line as for any other text ("Mn <3 ug/l"); kLimit, kHalf,
+//    kZero: the number in the number text rule in place of the text, then the suffix unchanged,
+//    then " # " and the cell's text ("Mn 1.5 ug/l # <3", "Cl 0.005  # <0.01": the line a number
+//    cell would give, with the comment appended after its suffix); kOmit: no line;
+//  - an analyte not detected, without a limit ("n.d.", "<LOD"): kKeep: the text; kZero: 0 with the
+//    text in a comment, as above; kOmit, and kLimit and kHalf, which need the limit: no line;
+//  - any other text is written as it is, except that each ";" before its first "#" becomes ",",
+//    since PHREEQC would end the line there (splitsDataLine).
 std::optional<std::string> entryLine(const ColumnMapEntry& entry, ColumnGroup group,
                                      const CellValue& value, BelowLimit choice);
+// True when `text`, written into a temperature, pH or analyte line as it is, holds a ";" before
+// its first "#", where PHREEQC would end the line; the line then holds a "," in its place.
+bool splitsDataLine(std::string_view text);
+
 // The same line formed in `line`, replacing what it held, so that a writer of many lines reuses
 // one string: true when the cell writes a line; false, `line` then empty, when it writes none.
 bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup group,

@@ -19,11 +19,8 @@ std::string checkReportHeader() { return "row\tion balance %\tcell\ttext\tfindin
 
 std::vector<std::string> checkReportLines(const RowCheck& check) {
   const std::string row = std::to_string(check.row);
-  std::string figure;
-  if (check.ionBalance) {
-    figure = balanceText(*check.ionBalance);
-    figure.erase(figure.size() - 2);  // " %": the header names the unit
-  }
+  std::string figure = balanceColumnText(check);
+  if (check.ionBalance) figure.erase(figure.size() - 2);  // " %": the header names the unit
   std::vector<std::string> lines;
   lines.push_back(row + "\t" + figure + "\t\t\t");
   for (const Finding& finding : check.findings) {

@@ -119,6 +119,10 @@ std::optional<double> formulaMass(std::string_view formula) {
 }
 
 std::optional<double> ionBalance(CellSource& sheet, int row) {
+  return ionBalanceOf(sheet, row).percent;
+}
+
+IonBalanceResult ionBalanceOf(CellSource& sheet, int row) {
   double cations = 0;  // meq/l
   double anions = 0;   // meq/l
   std::array<bool, kRequired.size()> measured{};
@@ -131,9 +135,11 @@ std::optional<double> ionBalance(CellSource& sheet, int row) {
     if (!mass) continue;  // the tests hold every counted entry to a known formula and unit
     const ValueReading reading = readValue(sheet.cell(row, entry.column));
     double milligrams = 0;  // per litre
-    if (reading.kind == ValueReading::Kind::kNumber) {
+    if (reading.kind == ValueReading::Kind::kNumber ||
+        reading.kind == ValueReading::Kind::kDecimalComma) {
       milligrams = reading.number * expression->milligramsPerUnit;
-    } else if (reading.kind != ValueReading::Kind::kBelowLimit) {
+    } else if (reading.kind != ValueReading::Kind::kBelowLimit &&
+               reading.kind != ValueReading::Kind::kNonDetect) {
       continue;
     }
     for (std::size_t i = 0; i < kRequired.size(); ++i) {
@@ -142,11 +148,14 @@ std::optional<double> ionBalance(CellSource& sheet, int row) {
     const double milliequivalents = milligrams / *mass * std::abs(ion->charge);
     (ion->charge > 0 ? cations : anions) += milliequivalents;
   }
-  for (const bool isMeasured : measured) {
-    if (!isMeasured) return std::nullopt;
+  IonBalanceResult result;
+  for (std::size_t i = 0; i < kRequired.size(); ++i) {
+    if (!measured[i]) result.missing.push_back(kRequired[i]);
   }
-  if (!(cations + anions > 0)) return std::nullopt;  // nothing to weigh (or negative values)
-  return 100 * (cations - anions) / (cations + anions);
+  if (!result.missing.empty()) return result;
+  if (!(cations + anions > 0)) return result;  // nothing to weigh (or negative values)
+  result.percent = 100 * (cations - anions) / (cations + anions);
+  return result;
 }
 
 }  // namespace quenbrax

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "workbook/cell_source.h"
 
@@ -31,9 +32,21 @@ std::span<const std::string_view> requiredSpecies();
 // formula that is no such sequence.
 std::optional<double> formulaMass(std::string_view formula);
 
+// The balance of a row, or why there is none.
+struct IonBalanceResult {
+  std::optional<double> percent;  // nothing when a required species is unmeasured, or nothing
+                                  // counts (the two sums together not above zero)
+  std::vector<std::string_view> missing;  // the required species unmeasured, in their order
+};
+
+// The balance of 1-based sheet `row` as ionBalance() computes it, with the required species it
+// lacks.
+IonBalanceResult ionBalanceOf(CellSource& sheet, int row);
+
 // The balance of 1-based sheet `row` in percent. A number (a number cell, or a text that is a
 // number with a decimal point) counts with its value; a value below the detection limit counts
-// as measured and as zero; any other text, a boolean or an empty cell leaves the ion unmeasured.
+// as measured and as zero, and so does a value not detected ("n.d."); a number typed with a
+// decimal comma counts with the value the output holds; any other text, a boolean or an empty cell leaves the ion unmeasured.
 // Nothing when a required species is unmeasured or the two sums together are not above zero.
 // Reads only the analyte cells of the ions that count; a failing read propagates.
 std::optional<double> ionBalance(CellSource& sheet, int row);

@@ -62,18 +62,38 @@ std::optional<double> plainNumber(std::string_view text) {
   return decimalValue(text);
 }
 
-// An optional sign, digits, one decimal comma and digits: "7,45", "-0,5".
-bool isDecimalCommaNumber(std::string_view text) {
+// The value of a text that is wholly an optional sign, digits, one decimal comma and digits
+// ("7,45", "-0,5", " 12,4 "), the comma read as a decimal point; nothing for any other text.
+std::optional<double> decimalCommaNumber(std::string_view text) {
   text = trimBlanks(text);
   std::size_t at = 0;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  if (skipDigits(text, at) == 0) return false;
-  if (at == text.size() || text[at] != ',') return false;
+  if (skipDigits(text, at) == 0) return std::nullopt;
+  if (at == text.size() || text[at] != ',') return std::nullopt;
   ++at;
-  return skipDigits(text, at) > 0 && at == text.size();
+  if (skipDigits(text, at) == 0 || at != text.size()) return std::nullopt;
+  std::string number(text.front() == '+' ? text.substr(1) : text);
+  number[number.find(',')] = '.';
+  return decimalValue(number);
 }
 
 }  // namespace
+
+bool nonDetected(std::string_view text) {
+  static constexpr std::string_view kSpellings[] = {
+      "n.d.", "<lod", "<mdl", "<dl", "nd", "b.d.l.", "bdl", "podmd", "podmejo",
+  };
+  std::string word;  // without blanks, in lower case
+  for (const char c : text) {
+    if (isBlank(c)) continue;
+    if (word.size() == 8) return false;  // longer than any spelling
+    word += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  for (const std::string_view spelling : kSpellings) {
+    if (word == spelling) return true;
+  }
+  return false;
+}
 
 std::optional<double> detectionLimit(std::string_view text) {
   text = trimBlanks(text);
@@ -117,8 +137,11 @@ ValueReading readValue(const CellValue& value) {
   } else if (const std::optional<double> limit = detectionLimit(reading.text)) {
     reading.kind = ValueReading::Kind::kBelowLimit;
     reading.number = *limit;
-  } else if (isDecimalCommaNumber(reading.text)) {
+  } else if (nonDetected(reading.text)) {
+    reading.kind = ValueReading::Kind::kNonDetect;
+  } else if (const std::optional<double> commaNumber = decimalCommaNumber(reading.text)) {
     reading.kind = ValueReading::Kind::kDecimalComma;
+    reading.number = *commaNumber;
   } else {
     reading.kind = ValueReading::Kind::kNoNumber;
   }

@@ -17,18 +17,24 @@ struct ValueReading {
     kEmpty,         // not filled: no line
     kNumber,        // a number cell, or a text that is a number with a decimal point: read whole
     kBelowLimit,    // "<" and a positive number: a value below the detection limit `number`
-    kDecimalComma,  // a number with a decimal comma typed as text ("7,45")
+    kNonDetect,     // a word for "not detected" without a limit ("n.d.", "<LOD"; nonDetected)
+    kDecimalComma,  // a number with one decimal comma typed as text ("7,45"): `number` reads
+                    // the comma as a decimal point, and the line holds that number
     kNoNumber,      // any other text, a date among them (its text form is no number)
     kBoolean,       // TRUE or FALSE
     kError,         // an error value such as #N/A
   };
   Kind kind = Kind::kEmpty;
-  double number = 0;  // kNumber: the value; kBelowLimit: the limit; otherwise 0
+  double number = 0;  // kNumber, kDecimalComma: the value; kBelowLimit: the limit; otherwise 0
   std::string text;   // the cell's text form, as the line holds it
 };
 
 // The reading of one cell's value. Never fails.
 ValueReading readValue(const CellValue& value);
+
+// True for the ways of writing "not detected" without the limit, in any case and with blanks
+// anywhere: "n.d.", "<LOD", "<MDL", "<DL", "ND", "b.d.l.", "BDL", "pod MD" and "pod mejo".
+bool nonDetected(std::string_view text);
 
 // The detection limit of a text below it: blanks (spaces or tabs) allowed anywhere around "<" and
 // the number, which is digits with at most one decimal point or decimal comma ("<0.01",

@@ -1,168 +1,112 @@
 #include "workbook/analysis_workbook.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "failure.h"
-#include "workbook/xlsx/cell_reference.h"
-#include "workbook/xlsx/date_serial.h"
-#include "workbook/xlsx/ooxml_text.h"
-#include "workbook/xlsx/package_sniffer.h"
-#include "workbook/xlsx/reader_failures.h"
-#include "workbook/xlsx/relationships.h"
-#include "workbook/xlsx/shared_strings.h"
-#include "workbook/xlsx/sheet_reader.h"
-#include "workbook/xlsx/styles.h"
-#include "workbook/xlsx/workbook_part.h"
-#include "workbook/xlsx/zip_package.h"
+#include "workbook/cell_reference.h"
+#include "workbook/format_reader.h"
+#include "workbook/format_sniffer.h"
+#include "workbook/ods/ods_reader.h"
+#include "workbook/package/zip_package.h"
+#include "workbook/reader_failures.h"
+#include "workbook/xls/xls_reader.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 namespace quenbrax {
 
 namespace {
 
-using xlsx::RawCell;
-
-using xlsx::trimXmlSpace;
-
-std::optional<double> parseNumber(std::string_view text) {
-  text = trimXmlSpace(text);
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
+// The reader of the format that the content of `source` shows, on sheet `sheetName`.
+std::unique_ptr<FormatReader> openReader(std::unique_ptr<ByteSource> source,
+                                         std::string_view sheetName) {
+  const WorkbookFormat sniffed = sniffFormat(*source);
+  if (sniffed == WorkbookFormat::kXls) return xls::openSheet(std::move(source), sheetName);
+  ZipPackage package = ZipPackage::open(std::move(source));
+  if (packageFormat(package) == WorkbookFormat::kOds) {
+    return ods::openSheet(std::move(package), sheetName);
   }
-  return value;
-}
-
-std::optional<std::size_t> parseIndex(std::string_view text) {
-  text = trimXmlSpace(text);
-  std::size_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-const xlsx::Relationship* findKind(const std::vector<xlsx::Relationship>& relationships,
-                                   std::string_view kind) {
-  for (const xlsx::Relationship& relationship : relationships) {
-    if (xlsx::relationshipKind(relationship.type) == kind) return &relationship;
-  }
-  return nullptr;
+  return xlsx::openSheet(std::move(package), sheetName);
 }
 
 }  // namespace
 
 struct AnalysisWorkbook::Impl {
   std::filesystem::path path;
-  xlsx::ZipPackage package;  // first, so that the readers borrowing it go before it
-  std::string sheetName;
-  DateSystem dateSystem = DateSystem::k1900;
-  xlsx::StyleTable styles;
-  xlsx::SharedStrings sharedStrings;
-  std::string sharedStringsPart;  // empty when the workbook has none
-  std::optional<xlsx::SheetReader> sheet;
-  int preparedRow = 0;  // the row whose shared strings have been required
-  // The prepared row's cells as converted so far, by their index in the row, and which of them
-  // are: a cell asked again is handed out as converted the first time.
+  std::string fileName;                  // as failures name the workbook
+  std::string sheetName;                 // kept for the failures of reads after close()
+  std::unique_ptr<FormatReader> reader;  // none once closed
+  int heldRow = 0;                       // the row the reader holds, 0 for none
+  // The held row's cells' columns, as the reader gave them (valid while it holds the row).
+  const std::vector<int>* columns = &kNoColumns;
+  static inline const std::vector<int> kNoColumns;
+  // The held row's cells as converted so far, by their index in the row, and what each is:
+  // kPending not converted yet, kConverted, or kNoResult (a formula without a stored result,
+  // shown as empty but never handed to the writer). A cell asked again is handed out as
+  // converted the first time.
+  enum State : char { kPending, kConverted, kNoResult };
   std::vector<CellValue> converted;
-  std::vector<char> isConverted;
-  // Where each column's cell lies in the prepared row (its index, -1 for none), from column 1 to
+  std::vector<State> states;
+  // Where each column's cell lies in the held row (its index, -1 for none), from column 1 to
   // the row's last one; empty when the last one lies beyond kIndexedColumns, where a search
   // finds the cell instead.
   static constexpr int kIndexedColumns = 1024;
   std::vector<std::int32_t> cellIndexOfColumn;
-  CellValue shownAside;  // a formula without a result, shown as empty but never kept
-  bool closed = false;
-
-  Impl(std::filesystem::path workbookPath, xlsx::ZipPackage zipPackage)
-      : path(std::move(workbookPath)), package(std::move(zipPackage)) {}
-
-  const std::string& fileName() const { return package.fileName(); }
 
   std::string cellName(int row, int column) const {
-    return xlsx::cellName(row, column, sheetName, fileName());
+    return quenbrax::cellName(row, column, sheetName, fileName);
   }
 
-  [[noreturn]] void malformedCell(int row, int column, const std::string& what) const {
-    xlsx::failDamaged(cellName(row, column) + " " + what);
-  }
-
-  [[noreturn]] void tooLong(int row, int column) const {
-    xlsx::failCellTextTooLong(cellName(row, column));
-  }
-
-  [[noreturn]] void formulaWithoutResult(int row, int column) const {
-    throw Failure(FailureCode::kNoFormulaResult,
-                  cellName(row, column) +
-                      " holds a formula whose result the workbook does not store; open the "
-                      "workbook in a spreadsheet program and save it, so that it stores the "
-                      "results, and try again");
-  }
-
-  CellValue textValue(int row, int column, std::string_view raw) const {
-    std::string text = xlsx::decodeEscapes(raw);
-    if (xlsx::utf16Length(text) > xlsx::kMaxCellTextLength) tooLong(row, column);
-    return CellValue::text(std::move(text));
-  }
-
-  // Puts the sheet reader and the shared strings back where open() left them, so that the next
-  // read goes exactly as it would had nothing been read before, failure positions included.
+  // Puts the reader back where open() left it, so that the next read goes exactly as it would
+  // had nothing been read before, failure positions included.
   void startReadsAfresh() {
-    if (closed) return;
-    sheet->rewind();
+    if (!reader) return;
+    reader->rewind();
+    forgetHeldRow();
+  }
+
+  void forgetHeldRow() {
+    heldRow = 0;
+    columns = &kNoColumns;
     converted.clear();
-    isConverted.clear();
+    states.clear();
     cellIndexOfColumn.clear();
-    sharedStrings = sharedStringsPart.empty() ? xlsx::SharedStrings()
-                                              : xlsx::SharedStrings(package, sharedStringsPart);
-    preparedRow = 0;
   }
 
   // Fails unless the workbook is open and the address lies inside a worksheet.
   void checkReadable(int row, int column) const {
-    if (closed) {
+    if (!reader) {
       throw Failure(FailureCode::kUnexpected,
                     cellName(row, column) + " was read after the workbook was closed");
     }
     if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn) {
       throw Failure(FailureCode::kCellOutOfRange,
                     "Row " + std::to_string(row) + ", column " + std::to_string(column) +
-                        " of sheet \"" + sheetName + "\" in " + fileName() +
+                        " of sheet \"" + sheetName + "\" in " + fileName +
                         " lies outside the worksheet, whose rows run from 1 to " +
                         std::to_string(kMaxRow) + " and columns from 1 to " +
                         std::to_string(kMaxColumn) + "; choose a row in that range");
     }
   }
 
+  void hold(int row) {
+    forgetHeldRow();
+    columns = &reader->holdRow(row);
+    converted.resize(columns->size());
+    states.assign(columns->size(), kPending);
+    indexColumns();
+    heldRow = row;
+  }
+
   // `forShowing`: a formula without a stored result is an empty cell instead of a failure. The
   // reference stays valid until a cell of another row is read.
   const CellValue& read(int row, int column, bool forShowing) {
     checkReadable(row, column);
-    const std::vector<RawCell>& cells = sheet->row(row);
-    if (row != preparedRow) {
-      // Read the shared strings once for the whole row, as far as its highest index.
-      std::vector<std::size_t> indices;
-      for (const RawCell& cell : cells) {
-        if (cell.type != RawCell::Type::kSharedString || !cell.hasValue) continue;
-        if (const std::optional<std::size_t> index = parseIndex(cell.text)) {
-          indices.push_back(*index);
-        }
-      }
-      sharedStrings.require(std::move(indices));
-      converted.resize(cells.size());
-      isConverted.assign(cells.size(), 0);
-      indexColumns(cells);
-      preparedRow = row;
-    }
+    if (row != heldRow) hold(row);
     std::size_t index = 0;
-    if (!cellIndexOfColumn.empty() || cells.empty()) {
+    if (!cellIndexOfColumn.empty() || columns->empty()) {
       const auto at = static_cast<std::size_t>(column);
       if (at >= cellIndexOfColumn.size() || cellIndexOfColumn[at] < 0) {
         return CellValue::sharedEmpty();
@@ -170,106 +114,35 @@ struct AnalysisWorkbook::Impl {
       index = static_cast<std::size_t>(cellIndexOfColumn[at]);
     } else {
       // The cells are in column order.
-      const auto found =
-          std::lower_bound(cells.begin(), cells.end(), column,
-                           [](const RawCell& cell, int wanted) { return cell.column < wanted; });
-      if (found == cells.end() || found->column != column) return CellValue::sharedEmpty();
-      index = static_cast<std::size_t>(found - cells.begin());
+      const auto found = std::lower_bound(columns->begin(), columns->end(), column);
+      if (found == columns->end() || *found != column) return CellValue::sharedEmpty();
+      index = static_cast<std::size_t>(found - columns->begin());
     }
-    const RawCell& cell = cells[index];
-    if (isConverted[index] == 0) {
-      if (forShowing && cell.hasFormula && !cell.hasValue) {
-        // Empty only for showing; a read for the writer fails on it.
-        shownAside = convert(row, column, cell, forShowing);
-        return shownAside;
+    if (states[index] == kPending) {
+      std::optional<CellValue> value = reader->cellValue(index);
+      if (value) {
+        converted[index] = std::move(*value);
+        states[index] = kConverted;
+      } else {
+        states[index] = kNoResult;
       }
-      converted[index] = convert(row, column, cell, forShowing);
-      isConverted[index] = 1;
+    }
+    if (states[index] == kNoResult) {
+      // Written by a program that never calculates: the cell's value is unknown, not empty.
+      if (!forShowing) failNoFormulaResult(cellName(row, column));
+      return CellValue::sharedEmpty();
     }
     return converted[index];
   }
 
-  // Fills cellIndexOfColumn for `cells`, the prepared row's.
-  void indexColumns(const std::vector<RawCell>& cells) {
+  // Fills cellIndexOfColumn for the held row.
+  void indexColumns() {
     cellIndexOfColumn.clear();
-    if (cells.empty() || cells.back().column > kIndexedColumns) return;
-    cellIndexOfColumn.assign(static_cast<std::size_t>(cells.back().column) + 1, -1);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      cellIndexOfColumn[static_cast<std::size_t>(cells[i].column)] = static_cast<std::int32_t>(i);
+    if (columns->empty() || columns->back() > kIndexedColumns) return;
+    cellIndexOfColumn.assign(static_cast<std::size_t>(columns->back()) + 1, -1);
+    for (std::size_t i = 0; i < columns->size(); ++i) {
+      cellIndexOfColumn[static_cast<std::size_t>((*columns)[i])] = static_cast<std::int32_t>(i);
     }
-  }
-
-  CellValue convert(int row, int column, const RawCell& cell, bool forShowing) {
-    bool dateStyle = false;
-    if (cell.style >= 0) {
-      const auto style = static_cast<std::size_t>(cell.style);
-      // Style 0 is the default that writers name even when they write no cell styles.
-      if (styles.present() && style >= styles.size() && style != 0) {
-        malformedCell(row, column,
-                      "names cell style " + std::to_string(style) + ", but the workbook has " +
-                          std::to_string(styles.size()));
-      }
-      dateStyle = styles.isDate(style);
-    }
-    if (!cell.hasValue) {
-      // Written by a program that never calculates: the cell's value is unknown, not empty.
-      if (cell.hasFormula && !forShowing) formulaWithoutResult(row, column);
-      return CellValue::empty();
-    }
-    switch (cell.type) {
-      case RawCell::Type::kNumber: {
-        if (trimXmlSpace(cell.text).empty()) return CellValue::empty();
-        const std::optional<double> value = parseNumber(cell.text);
-        if (!value) malformedCell(row, column, "holds \"" + cell.text + "\", which is no number");
-        return dateStyle ? CellValue::date(*value, dateSystem)
-                         : CellValue::number(*value, trimXmlSpace(cell.text));
-      }
-      case RawCell::Type::kSharedString: {
-        const std::optional<std::size_t> index = parseIndex(cell.text);
-        if (!index) {
-          malformedCell(row, column,
-                        "names the shared string \"" + cell.text + "\", which is no index");
-        }
-        const xlsx::SharedStrings::Lookup lookup = sharedStrings.find(*index);
-        if (lookup.status == xlsx::SharedStrings::Status::kTooLong) tooLong(row, column);
-        if (lookup.status == xlsx::SharedStrings::Status::kPastTable) {
-          malformedCell(row, column,
-                        "names shared string " + std::to_string(*index) +
-                            ", which lies past the end of the shared strings table");
-        }
-        return CellValue::text(std::string(lookup.text));
-      }
-      case RawCell::Type::kInlineString:
-      case RawCell::Type::kFormulaString:
-        return textValue(row, column, cell.text);
-      case RawCell::Type::kBoolean: {
-        const std::string_view text = trimXmlSpace(cell.text);
-        if (text == "1" || text == "true") return CellValue::boolean(true);
-        if (text == "0" || text == "false") return CellValue::boolean(false);
-        malformedCell(row, column, "holds \"" + cell.text + "\", which is no boolean");
-      }
-      case RawCell::Type::kError:
-        return CellValue::error(std::string(trimXmlSpace(cell.text)));
-      case RawCell::Type::kDate: {
-        const std::string_view text = trimXmlSpace(cell.text);
-        if (text.empty()) return CellValue::empty();
-        if (text.front() == 'P') {
-          // A duration (Excel's strict format writes times under [h]:mm:ss so): a number of
-          // days, shown as its style shows numbers, as the same value stored as a number is.
-          const std::optional<double> days = xlsx::isoDurationToDays(text);
-          if (!days) {
-            malformedCell(row, column, "holds \"" + cell.text + "\", which is no duration");
-          }
-          return dateStyle ? CellValue::date(*days, dateSystem) : CellValue::number(*days);
-        }
-        const std::optional<double> serial = xlsx::isoDateToSerial(text, dateSystem);
-        if (!serial) malformedCell(row, column, "holds \"" + cell.text + "\", which is no date");
-        return CellValue::date(*serial, dateSystem);
-      }
-      case RawCell::Type::kUnknown:
-        break;
-    }
-    malformedCell(row, column, "has the unknown cell type \"" + cell.typeName + "\"");
   }
 };
 
@@ -283,86 +156,11 @@ AnalysisWorkbook AnalysisWorkbook::open(const std::filesystem::path& path) {
 
 AnalysisWorkbook AnalysisWorkbook::openNamedSheet(std::unique_ptr<ByteSource> source,
                                                   std::string_view sheetName) {
-  xlsx::sniffPackage(*source);
-  const std::filesystem::path path = source->path();
-  xlsx::ZipPackage package = xlsx::ZipPackage::open(std::move(source));
-  xlsx::refuseOpenDocument(package);
-  const std::string fileName = package.fileName();
-
-  // The package's relationships name the workbook part.
-  const std::vector<xlsx::Relationship> packageRelationships = xlsx::readRelationships(package, "");
-  const xlsx::Relationship* office = findKind(packageRelationships, "officeDocument");
-  if (office == nullptr) {
-    throw Failure(FailureCode::kNotAWorkbook,
-                  fileName +
-                      " is a zip archive but no workbook (_rels/.rels names no workbook "
-                      "part); choose a workbook saved by a spreadsheet program as .xlsx");
-  }
-  const std::string workbookPart = xlsx::resolveTarget("", office->target, fileName);
-  if (!package.hasPart(workbookPart)) {
-    xlsx::failDamaged(fileName + " lacks its workbook part " + workbookPart +
-                      ", which _rels/.rels names");
-  }
-  xlsx::WorkbookPart workbook = xlsx::readWorkbookPart(package, workbookPart);
-  const std::vector<xlsx::Relationship> relationships =
-      xlsx::readRelationships(package, workbookPart);
-
-  const xlsx::SheetEntry* entry = nullptr;
-  for (const xlsx::SheetEntry& sheet : workbook.sheets) {
-    if (xlsx::sheetNamesEqual(sheet.name, sheetName)) {
-      entry = &sheet;
-      break;
-    }
-  }
-  if (entry == nullptr) {
-    std::string names;
-    for (const xlsx::SheetEntry& sheet : workbook.sheets) {
-      if (!names.empty()) names += ", ";
-      names += sheet.name;
-    }
-    throw Failure(FailureCode::kSheetNotFound, "Sheet \"" + std::string(sheetName) +
-                                                   "\" not found in " + fileName +
-                                                   " (sheets: " + names + ")");
-  }
-  const xlsx::Relationship* sheetRelationship = nullptr;
-  for (const xlsx::Relationship& relationship : relationships) {
-    if (relationship.id == entry->relationshipId) sheetRelationship = &relationship;
-  }
-  if (sheetRelationship == nullptr) {
-    xlsx::failDamaged("Sheet \"" + entry->name + "\" in " + fileName +
-                      " names the relationship \"" + entry->relationshipId + "\", which " +
-                      xlsx::relationshipsPartOf(workbookPart) + " lacks");
-  }
-  if (xlsx::relationshipKind(sheetRelationship->type) != "worksheet") {
-    throw Failure(FailureCode::kSheetNotFound,
-                  "Sheet \"" + entry->name + "\" in " + fileName + " is a " +
-                      std::string(xlsx::relationshipKind(sheetRelationship->type)) +
-                      ", not a worksheet of cells; put the analyses on a worksheet of that name");
-  }
-  const std::string sheetPart =
-      xlsx::resolveTarget(workbookPart, sheetRelationship->target, fileName);
-  if (!package.hasPart(sheetPart)) {
-    xlsx::failDamaged(fileName + " lacks the part " + sheetPart + " of sheet \"" + entry->name +
-                      "\"");
-  }
-
-  auto impl = std::make_unique<Impl>(path, std::move(package));
-  impl->sheetName = entry->name;
-  impl->dateSystem = workbook.dateSystem;
-  // Styles and shared strings are optional: without them no cell is a date and no cell names a
-  // shared string.
-  if (const xlsx::Relationship* styles = findKind(relationships, "styles")) {
-    const std::string part = xlsx::resolveTarget(workbookPart, styles->target, fileName);
-    if (impl->package.hasPart(part)) impl->styles = xlsx::readStyles(impl->package, part);
-  }
-  if (const xlsx::Relationship* strings = findKind(relationships, "sharedStrings")) {
-    const std::string part = xlsx::resolveTarget(workbookPart, strings->target, fileName);
-    if (impl->package.hasPart(part)) impl->sharedStringsPart = part;
-  }
-  if (!impl->sharedStringsPart.empty()) {
-    impl->sharedStrings = xlsx::SharedStrings(impl->package, impl->sharedStringsPart);
-  }
-  impl->sheet.emplace(impl->package, sheetPart, impl->sheetName);
+  auto impl = std::make_unique<Impl>();
+  impl->path = source->path();
+  impl->fileName = impl->path.string();
+  impl->reader = openReader(std::move(source), sheetName);
+  impl->sheetName = impl->reader->sheetName();
   return AnalysisWorkbook(std::move(impl));
 }
 
@@ -374,26 +172,26 @@ AnalysisWorkbook::~AnalysisWorkbook() = default;
 const CellValue& AnalysisWorkbook::cell(int row, int column) {
   const CellValue& value = impl_->read(row, column, false);
   if (value.kind() == CellValue::Kind::kError) {
-    throw Failure(FailureCode::kCellHoldsError, impl_->cellName(row, column) +
-                                                    " holds the error value " + value.rawText() +
-                                                    "; correct the cell and try again");
+    failCellHoldsError(impl_->cellName(row, column), value.rawText());
   }
   return value;
+}
+
+const CellValue& AnalysisWorkbook::cellOrError(int row, int column) {
+  return impl_->read(row, column, false);
 }
 
 CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column, true); }
 
 int AnalysisWorkbook::nextRowWithCells(int row) {
   impl_->checkReadable(row, 1);
-  return impl_->sheet->nextRowWithCells(row);
+  impl_->forgetHeldRow();
+  return impl_->reader->nextRowWithCells(row);
 }
 
 void AnalysisWorkbook::close() {
-  if (impl_->closed) return;
-  impl_->sheet->close();
-  impl_->sharedStrings = xlsx::SharedStrings();
-  impl_->package.close();
-  impl_->closed = true;
+  impl_->forgetHeldRow();
+  impl_->reader.reset();
 }
 
 SheetRows AnalysisWorkbook::rows(int first, int last, int columns) {

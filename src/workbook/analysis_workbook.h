@@ -1,8 +1,11 @@
-// The open workbook with its sheet "analize". The .xlsx/.xlsm package is read directly:
-// workbook-wide tables (sheet list, styles, date system) load at open; the sheet XML and the
-// shared strings are streamed and never held whole. A cell read on a row not read yet scans the
-// sheet forward to that row, keeps that row's cells and suspends the parser; a read on an earlier
-// row starts the scan again. The run owns the object for one conversion; move-only.
+// The open workbook with its sheet "analize", whichever format the file's content shows: an
+// Office Open XML package (.xlsx, .xlsm, .xltx, .xltm), read by xlsx/, or an OpenDocument
+// spreadsheet (.ods), read by ods/. The format's reader (see format_reader.h) streams the sheet
+// and holds one row at a time: a cell read on a row not read yet reads on to that row, a read on
+// an earlier row starts again. What is the same in every format is done here: the address
+// checks, the cells found by column and converted once while their row is held, the error values
+// and the formulas without a stored result. The run owns the object for one conversion;
+// move-only.
 #pragma once
 
 #include <filesystem>
@@ -10,28 +13,18 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/byte_source.h"
+#include "workbook/cell_reference.h"
 #include "workbook/cell_source.h"
 #include "workbook/sheet_view.h"
-#include "workbook/xlsx/byte_source.h"
-#include "workbook/xlsx/cell_reference.h"
 
 namespace quenbrax {
 
 inline constexpr const char* kSheetName = "analize";
-// The worksheet's grid, for the layers above: kMaxRow, kMaxColumn, and "BE12" for row 12,
-// column 57.
-using xlsx::cellReference;
-using xlsx::kMaxColumn;
-using xlsx::kMaxRow;
-
-// The workbook's bytes: a file (held open from fileByteSource on), or bytes in memory.
-using xlsx::ByteSource;
-using xlsx::fileByteSource;
-using xlsx::memoryByteSource;
 
 class AnalysisWorkbook : public CellSource, public SheetView {
  public:
-  // Opens the package whose bytes `source` gives (whatever the file's extension) and finds the
+  // Opens the workbook whose bytes `source` gives (whatever the file's extension) and finds the
   // sheet "analize" (matched without regard to case). The workbook owns the source until it is
   // closed. Fails with kWorkbookNotReadable when the bytes cannot be read, kNotAWorkbook,
   // kPasswordProtected, kUnsupportedFormat, kSheetNotFound (the description lists the sheets
@@ -55,6 +48,8 @@ class AnalysisWorkbook : public CellSource, public SheetView {
   // without cells gives empty cells. The row's cells are converted once each while the row is
   // held: the reference stays valid until a cell of another row is read.
   const CellValue& cell(int row, int column) override;
+  // See CellSource: an error value is returned, not refused. Fails otherwise as cell() does.
+  const CellValue& cellOrError(int row, int column) override;
   // As cell(), but an error value is returned as a kError value and a formula without a stored
   // result as an empty cell instead of failing (for showing the sheet).
   CellValue rawCell(int row, int column);

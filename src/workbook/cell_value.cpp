@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "workbook/xlsx/date_serial.h"
+#include "workbook/date_serial.h"
 
 namespace quenbrax {
 namespace {
@@ -56,7 +56,7 @@ std::string formatTime(const char* format, const std::tm& time) {
 // %x, then " " and %X when the time of day is not 00:00:00; %X alone for the 1900 system's
 // day 0; the number text for a serial that no date shows.
 std::string dateText(double serial, DateSystem system) {
-  const std::optional<xlsx::SerialDateTime> shown = xlsx::serialToDateTime(serial, system);
+  const std::optional<SerialDateTime> shown = serialToDateTime(serial, system);
   if (!shown) return formatNumber(serial);
   std::tm time{};
   time.tm_year = shown->year - 1900;

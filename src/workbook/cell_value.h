@@ -6,11 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "workbook/xlsx/date_system.h"
+#include "workbook/date_system.h"
 
 namespace quenbrax {
-
-using xlsx::DateSystem;
 
 class CellValue {
  public:

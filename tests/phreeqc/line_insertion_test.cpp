@@ -139,7 +139,7 @@ class OpenFilesFileSystem : public testing::ForwardingFileSystem {
   int openOutputs = 0;
   int openNewFiles = 0;
 
-  std::unique_ptr<xlsx::ByteSource> openOutputBytes(const std::filesystem::path& path) override {
+  std::unique_ptr<ByteSource> openOutputBytes(const std::filesystem::path& path) override {
     return std::make_unique<CountedSource>(ForwardingFileSystem::openOutputBytes(path),
                                            openOutputs);
   }
@@ -154,9 +154,9 @@ class OpenFilesFileSystem : public testing::ForwardingFileSystem {
   }
 
  private:
-  class CountedSource : public xlsx::ByteSource {
+  class CountedSource : public ByteSource {
    public:
-    CountedSource(std::unique_ptr<xlsx::ByteSource> source, int& open)
+    CountedSource(std::unique_ptr<ByteSource> source, int& open)
         : source_(std::move(source)), open_(open) {
       ++open_;
     }
@@ -169,7 +169,7 @@ class OpenFilesFileSystem : public testing::ForwardingFileSystem {
     }
 
    private:
-    std::unique_ptr<xlsx::ByteSource> source_;
+    std::unique_ptr<ByteSource> source_;
     int& open_;
   };
   class CountedFile : public WritableFile {

@@ -82,6 +82,52 @@ TEST(RowListAnswer, ReadsRowsRangesAndOpenRanges) {
   }
 }
 
+// A range typed with an en dash or an em dash, as word processors and many keyboards type it,
+// and items separated by semicolons are lists as with a hyphen and commas; a dash that does not
+// stand between two numbers keeps the answer what it was.
+TEST(RowListAnswer, DashesBetweenNumbersAndSemicolonsAreListsToo) {
+  const struct {
+    std::string answer;
+    std::vector<RowRange> ranges;
+  } kLists[] = {
+      {"2\u20135", {{2, 5}}},
+      {"2\u20145", {{2, 5}}},
+      {"2 \u2013 5", {{2, 5}}},
+      {"2;3", {{2, 3}}},
+      {"2-5;7", {{2, 5}, {7, 7}}},
+      {"2\u20135; 9, 11-12", {{2, 5}, {9, 9}, {11, 12}}},
+  };
+  for (const auto& c : kLists) {
+    SCOPED_TRACE("\"" + c.answer + "\"");
+    ASSERT_TRUE(isRowListAnswer(c.answer));
+    EXPECT_EQ(parseRowList(c.answer).ranges(), c.ranges);
+  }
+  // Not between two numbers: one row, read as always.
+  for (const std::string answer : {"12\u2013", "\u20133", "12\u2013x"}) {
+    EXPECT_FALSE(isRowListAnswer(answer)) << answer;
+  }
+  EXPECT_EQ(rowFromAnswer("12\u2013"), 12);
+  // A semicolon is an item's end as a comma is: an empty item fails the same way.
+  for (const std::string answer : {"2;", "2;;3", "2,;3"}) {
+    ASSERT_TRUE(isRowListAnswer(answer)) << answer;
+    try {
+      parseRowList(answer);
+      ADD_FAILURE() << answer << " was read";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), FailureCode::kRowListInvalid) << answer;
+      EXPECT_NE(failure.description().find("holds an empty item"), std::string::npos);
+    }
+  }
+  // The description quotes the answer as typed.
+  try {
+    parseRowList("9\u20135");
+    ADD_FAILURE() << "9-5 was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.description().rfind("The row list \"9\u20135\" holds the range 9-5", 0), 0u)
+        << failure.description();
+  }
+}
+
 // A row named twice is one row, so no list holds more rows than a sheet has.
 TEST(RowListAnswer, RowsNamedTwiceCountOnce) {
   const struct {

@@ -66,9 +66,14 @@ TEST(CheckRun, JudgesTheRowsOrStopsWithTheRunsFailure) {
   const CheckOutcome row2 = checkRows(dir / "vzorci.xlsx", "2", BelowLimit::kKeep);
   ASSERT_EQ(row2.rows.size(), 1u);
   EXPECT_EQ(row2.rows[0].row, 2);
-  ASSERT_EQ(row2.rows[0].findings.size(), 1u);
-  EXPECT_EQ(row2.rows[0].findings[0].cell, "BE2");
-  EXPECT_TRUE(checkRows(dir / "vzorci.xlsx", "2", BelowLimit::kHalf).rows[0].findings.empty());
+  // The value below the limit, and what the row lacks: temperature, pH, the other major ions.
+  std::vector<std::string> cells;
+  for (const Finding& finding : row2.rows[0].findings) cells.push_back(finding.cell);
+  EXPECT_EQ(cells, (std::vector<std::string>{"H2", "M2", "BE2", "BA2:DN2"}));
+  cells.clear();
+  const CheckOutcome halved = checkRows(dir / "vzorci.xlsx", "2", BelowLimit::kHalf);
+  for (const Finding& finding : halved.rows[0].findings) cells.push_back(finding.cell);
+  EXPECT_EQ(cells, (std::vector<std::string>{"H2", "M2", "BA2:DN2"}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1)

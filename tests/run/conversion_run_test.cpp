@@ -130,7 +130,7 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
       .text(12, 13, "7,45")
       .text(12, 68, "<3")
       .text(13, 3, "V-8")
-      .number(13, 13, 7.2);
+      .soundAnalysis(13);
   fixture.save();
   const struct {
     std::string row;
@@ -138,9 +138,10 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
     std::string manganese;           // the line of BP, "" for none
     std::vector<std::string> cells;  // the cells of the findings shown
   } kCases[] = {
-      {"12", BelowLimit::kKeep, "Mn <3 ug/l", {"M12", "BP12"}},
-      {"12", BelowLimit::kHalf, "Mn 1.5 ug/l # <3", {"M12"}},
-      {"12", BelowLimit::kOmit, "", {"M12"}},
+      // Row 12 lacks the temperature and the major ions as well.
+      {"12", BelowLimit::kKeep, "Mn <3 ug/l", {"H12", "M12", "BP12", "BA12:DN12"}},
+      {"12", BelowLimit::kHalf, "Mn 1.5 ug/l # <3", {"H12", "M12", "BA12:DN12"}},
+      {"12", BelowLimit::kOmit, "", {"H12", "M12", "BA12:DN12"}},
       {"13", BelowLimit::kKeep, "", {}},
   };
   for (const auto& c : kCases) {
@@ -182,6 +183,80 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
   EXPECT_EQ(host.count("showFindings"), 0);
 }
 
+// Texts PHREEQC would read wrongly without a word, in the shapes a lab's workbook has them: a
+// decimal comma is written as a point with the text in a comment, values not detected without a
+// limit go by the choice, and a ";" in a data line becomes ",". Each is still found.
+TEST(ConversionRun, TextsPhreeqcWouldMisreadAreWrittenSoThatItReadsThemRight) {
+  TempDir dir;
+  XlsxFixture fixture(dir / "vzorci.xlsx");
+  fixture.sheet("analize")
+      .text(9, 3, "PV-3")
+      .soundAnalysis(9)
+      .text(9, 13, "7,35")
+      .text(9, 57, " 12,4 ")
+      .text(9, 53, "n.d.")
+      .text(9, 54, "< LOD")
+      .text(9, 55, "pod mejo")
+      .text(9, 58, "1;END")
+      .text(9, 59, "1.234,5");
+  fixture.save();
+  const struct {
+    BelowLimit choice;
+    std::vector<std::string> nitrogen;  // the lines of BA, BB and BC
+    std::vector<FindingKind> kinds;     // of the findings shown
+  } kCases[] = {
+      {BelowLimit::kKeep,
+       {"N(-3) n.d. as NH4", "N(3) < LOD as NO2", "N(5) pod mejo as NO3"},
+       {FindingKind::kDecimalComma, FindingKind::kNonDetectKept, FindingKind::kNonDetectKept,
+        FindingKind::kNonDetectKept, FindingKind::kDecimalComma, FindingKind::kNoNumber,
+        FindingKind::kSemicolon, FindingKind::kNoNumber, FindingKind::kIonBalance}},
+      {BelowLimit::kZero,
+       {"N(-3) 0 as NH4 # n.d.", "N(3) 0 as NO2 # < LOD", "N(5) 0 as NO3 # pod mejo"},
+       {FindingKind::kDecimalComma, FindingKind::kDecimalComma, FindingKind::kNoNumber,
+        FindingKind::kSemicolon, FindingKind::kNoNumber, FindingKind::kIonBalance}},
+      {BelowLimit::kHalf,
+       {},
+       {FindingKind::kDecimalComma, FindingKind::kNonDetectWithoutLimit,
+        FindingKind::kNonDetectWithoutLimit, FindingKind::kNonDetectWithoutLimit,
+        FindingKind::kDecimalComma, FindingKind::kNoNumber, FindingKind::kSemicolon,
+        FindingKind::kNoNumber, FindingKind::kIonBalance}},
+      {BelowLimit::kOmit,
+       {},
+       {FindingKind::kDecimalComma, FindingKind::kDecimalComma, FindingKind::kNoNumber,
+        FindingKind::kSemicolon, FindingKind::kNoNumber, FindingKind::kIonBalance}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(belowLimitName(c.choice)));
+    for (const auto& name : filesIn(dir.path())) {
+      if (name != "vzorci.xlsx") std::filesystem::remove(dir / name);
+    }
+    ScriptedHost host(dir / "vzorci.xlsx", "9");
+    host.belowLimit = c.choice;
+    ConversionRun run;
+    run.run(host);
+    ASSERT_FALSE(host.failure) << host.failure->description();
+    const std::vector<std::string> lines = splitLines(readFile(*run.outputLeft()));
+    const auto has = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("pH 7.35  # 7,35"));
+    EXPECT_TRUE(has("Cl 12.4  #  12,4 "));
+    EXPECT_TRUE(has("Br 1,END "));
+    EXPECT_TRUE(has("I 1.234,5 "));
+    std::vector<std::string> nitrogen;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(nitrogen),
+                 [](const std::string& line) { return line.starts_with("N("); });
+    EXPECT_EQ(nitrogen, c.nitrogen);
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.substr(0, line.find('#')).find(';'), std::string::npos) << line;
+    }
+    std::vector<FindingKind> kinds;
+    ASSERT_EQ(host.shownFindings.size(), 1u);
+    for (const Finding& finding : host.shownFindings[0].findings) kinds.push_back(finding.kind);
+    EXPECT_EQ(kinds, c.kinds);
+  }
+}
+
 TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   TempDir dir;
   const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
@@ -192,8 +267,10 @@ TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   run.run(host);
 
   EXPECT_FALSE(host.failure) << host.failure->description();
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"chooseWorkbook", "showWorkbook", "bringToFront",
-                                                  "askRow", "hideWorkbook", "endProgram"}));
+  // The row has no temperature and no ion balance.
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"chooseWorkbook", "showWorkbook", "bringToFront", "askRow",
+                                      "hideWorkbook", "showFindings", "endProgram"}));
   EXPECT_EQ(fs.log, (std::vector<std::string>{"openForReading", "createForWriting", "closeHeldFile",
                                               "closeOutput", "renameNoReplace"}));
   EXPECT_EQ(host.dialog.initialFolder, ".");
@@ -268,12 +345,6 @@ TEST(ConversionRun, OpensTheWorkbookToHoldItAndForTheReaderOnly) {
 // keep the first name. Every case writes row 7 of a workbook.
 TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
   const std::string longIdentifier(300, 'x');
-#if defined(_WIN32)
-  // Windows refuses '|' and '"' in a file name: the output keeps its first name.
-  const std::string kQuotesAndBar = "vzorci.phrq";
-#else
-  const std::string kQuotesAndBar = "ID_a & b | c \"d\" ; $(touch pwned) `touch pwned2`-row_7.phrq";
-#endif
   const struct {
     std::optional<std::string> text;  // the text in column 3, if any
     bool numberSeventeen;             // the number 17 in column 3 instead
@@ -281,14 +352,14 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
   } kCases[] = {
       {std::nullopt, false, "ID_NoID-row_7.phrq"},
       {std::nullopt, true, "ID_17-row_7.phrq"},
-      {"a/b", false, "vzorci.phrq"},
+      // A character no file name on Linux or Windows may hold becomes "_".
+      {"a/b", false, "ID_a_b-row_7.phrq"},
+      {"PV-10/2026", false, "ID_PV-10_2026-row_7.phrq"},
       {"..", false, "ID_..-row_7.phrq"},
-      {"../x", false, "vzorci.phrq"},
+      {"../x", false, "ID_.._x-row_7.phrq"},
       {"-rf", false, "ID_-rf-row_7.phrq"},
-      {"a & b ; $(touch pwned) `touch pwned2`", false,
-       "ID_a & b ; $(touch pwned) `touch pwned2`-row_7.phrq"},
-      {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false, kQuotesAndBar},
-      {"a\\b", false, "vzorci.phrq"},
+      {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false,
+       "ID_a & b _ c _d_ ; $(touch pwned) `touch pwned2`-row_7.phrq"},
       {"\u010Crni potok", false, "ID_\u010Crni potok-row_7.phrq"},
       {longIdentifier, false, "vzorci.phrq"},  // the name would exceed 255 bytes
       {"", false, "ID_NoID-row_7.phrq"},       // empty text counts as empty
@@ -317,7 +388,9 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
   }
 }
 
-TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
+// A second run of the same row finds the final name taken: its file takes the first free
+// numbered name, and the first run's file is left as it was.
+TEST(ConversionRun, SecondRunNumbersTheFinalNameAndLeavesTheFirstRunsFile) {
   TempDir dir;
   const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
   {
@@ -327,27 +400,93 @@ TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
   }
   // Mark the first run's file so that any change to it shows.
   writeFile(dir / "ID_V-7-row_12.phrq", "kept as it was");
+  writeFile(dir / "ID_V-7-row_12 (2).phrq", "a file of the user's own");
   ScriptedHost host(workbook, "12");
   ConversionRun run;
   run.run(host);
   EXPECT_FALSE(host.failure);
   ASSERT_TRUE(run.outputLeft());
-  EXPECT_EQ(*run.outputLeft(), dir / "vzorci.phrq");
+  EXPECT_EQ(*run.outputLeft(), dir / "ID_V-7-row_12 (3).phrq");
   EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), "kept as it was");
-  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kRow12Output);
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12 (2).phrq"), "a file of the user's own");
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12 (3).phrq"), kRow12Output);
+  EXPECT_EQ(filesIn(dir.path()),
+            (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq", "ID_V-7-row_12 (2).phrq",
+                                   "ID_V-7-row_12 (3).phrq"}));
   EXPECT_EQ(host.calls.back(), "endProgram");
 }
 
-TEST(ConversionRun, ExistingFileUnderTheFirstNameIsReplaced) {
+// Under the first name only the leftover of a run that failed before writing a row (a prefix
+// of the four fixed lines, as Cancel at the prompt leaves) is replaced; any other file there is
+// left untouched, and the output is made under the first free numbered name instead.
+TEST(ConversionRun, OnlyALeftoverUnderTheFirstNameIsReplaced) {
+  const struct {
+    std::string name;
+    std::string content;  // of vzorci.phrq before the run
+    bool replaced;
+  } kCases[] = {
+      {"the four fixed lines", kFourFixedLines, true},
+      {"the database line of a list", "Database minteq.v4.dat\r\n", true},
+      {"an empty file", "", true},
+      {"a cut fixed line", "Database minteq.v4", true},
+      {"another run's result", kRow12Output, false},
+      {"the fixed lines and a little more", std::string(kFourFixedLines) + "#", false},
+      {"a file of the user's own", std::string(5000, 'o'), false},
+      {"a prefix of another text", "Database phreeqc.dat\r\n", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+    writeFile(dir / "vzorci.phrq", c.content);
+    if (!c.replaced) writeFile(dir / "vzorci (2).phrq", "taken too");
+    ScriptedHost host(workbook, "12");
+    ConversionRun run;
+    run.run(host);
+    ASSERT_FALSE(host.failure) << host.failure->description();
+    EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
+    EXPECT_EQ(run.filesLeft(), std::vector<std::filesystem::path>{dir / "ID_V-7-row_12.phrq"});
+    if (c.replaced) {
+      EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
+    } else {
+      EXPECT_EQ(readFile(dir / "vzorci.phrq"), c.content);
+      EXPECT_EQ(readFile(dir / "vzorci (2).phrq"), "taken too");
+      EXPECT_EQ(filesIn(dir.path()),
+                (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq", "vzorci (2).phrq",
+                                       "ID_V-7-row_12.phrq"}));
+    }
+  }
+}
+
+// A result that keeps its first name (no final name could be made) is never destroyed by the
+// next run: that run's output takes a numbered first name, and every path said is the one
+// written.
+TEST(ConversionRun, AResultUnderTheFirstNameSurvivesTheNextRun) {
   TempDir dir;
-  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
-  writeFile(dir / "vzorci.phrq", std::string(5000, 'o'));
-  ScriptedHost host(workbook, "12");
-  ConversionRun run;
-  run.run(host);
-  EXPECT_FALSE(host.failure);
-  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
-  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
+  {
+    XlsxFixture fixture(dir / "vzorci.xlsx");
+    fixture.sheet("analize").text(34, 3, std::string(300, 'x')).number(34, 13, 7.1);
+    fixture.text(12, 3, std::string(300, 'y')).number(12, 13, 7.2).text(13, 3, "V-8");
+    fixture.number(13, 13, 7.3);
+    fixture.save();
+  }
+  const auto convert = [&](const std::string& row) {
+    ScriptedHost host(dir / "vzorci.xlsx", row);
+    ConversionRun run;
+    run.run(host);
+    EXPECT_FALSE(host.failure) << host.failure->description();
+    return run.filesLeft();
+  };
+  EXPECT_EQ(convert("34"), std::vector<std::filesystem::path>{dir / "vzorci.phrq"});
+  const std::string row34 = readFile(dir / "vzorci.phrq");
+  EXPECT_NE(row34.find("# Vrsta v Excelovi tabeli: 34\r\n"), std::string::npos);
+  EXPECT_EQ(convert("12"), std::vector<std::filesystem::path>{dir / "vzorci (2).phrq"});
+  EXPECT_EQ(convert("13"), std::vector<std::filesystem::path>{dir / "ID_V-8-row_13.phrq"});
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), row34);
+  EXPECT_NE(readFile(dir / "vzorci (2).phrq").find("# Vrsta v Excelovi tabeli: 12\r\n"),
+            std::string::npos);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq",
+                                                        "vzorci (2).phrq", "ID_V-8-row_13.phrq"}));
 }
 
 // Where a run fails, what it reports, and what it leaves: the output under its first name

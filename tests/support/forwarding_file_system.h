@@ -15,7 +15,7 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<HeldFile> openForReading(const std::filesystem::path& path) override {
     return platformFileSystem().openForReading(path);
   }
-  std::unique_ptr<xlsx::ByteSource> openWorkbookBytes(const std::filesystem::path& path) override {
+  std::unique_ptr<ByteSource> openWorkbookBytes(const std::filesystem::path& path) override {
     return platformFileSystem().openWorkbookBytes(path);
   }
   std::unique_ptr<WritableFile> createForWriting(const std::filesystem::path& path) override {
@@ -25,7 +25,7 @@ class ForwardingFileSystem : public FileSystem {
                                const std::string& newName) override {
     return platformFileSystem().renameNoReplace(from, newName);
   }
-  std::unique_ptr<xlsx::ByteSource> openOutputBytes(const std::filesystem::path& path) override {
+  std::unique_ptr<ByteSource> openOutputBytes(const std::filesystem::path& path) override {
     return platformFileSystem().openOutputBytes(path);
   }
   std::unique_ptr<WritableFile> createNew(const std::filesystem::path& path) override {

@@ -22,7 +22,7 @@ class OpenCountingFileSystem : public ForwardingFileSystem {
     if (!opensSinceHeld_.watching()) opensSinceHeld_.watch(path);
     return held;
   }
-  std::unique_ptr<xlsx::ByteSource> openWorkbookBytes(const std::filesystem::path& path) override {
+  std::unique_ptr<ByteSource> openWorkbookBytes(const std::filesystem::path& path) override {
     ++bytesOpens;
     return platformFileSystem().openWorkbookBytes(path);
   }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -43,7 +45,21 @@ class ScriptedHost : public RunHost {
     calls.push_back("askRow");
     prompt = request;
     if (throwAtPrompt) throwAtPrompt();
-    return {rowAnswer_, belowLimit};
+    return {rowAnswer_, belowLimit, runPhreeqc};
+  }
+  bool showPhreeqcProgress(const std::filesystem::path& input, std::chrono::milliseconds) override {
+    if (calls.empty() || calls.back() != "showPhreeqcProgress") {
+      calls.push_back("showPhreeqcProgress");
+    }
+    phreeqcInputs.push_back(input);
+    return stopPhreeqcAfterAsks == 0 ||
+           static_cast<int>(phreeqcInputs.size()) < stopPhreeqcAfterAsks;
+  }
+  void showPhreeqcResults(const PhreeqcRun& run,
+                          const std::map<int, double>& ionBalances) override {
+    calls.push_back("showPhreeqcResults");
+    shownPhreeqcRuns.push_back(run);
+    shownIonBalances = ionBalances;
   }
   void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) override {
     calls.push_back("showFindings");
@@ -83,6 +99,8 @@ class ScriptedHost : public RunHost {
   int rowsToShow = 0;  // rows 1..rowsToShow of the shown sheet are read, as a preview reads them
   int columnsToShow = 118;
   std::int64_t stopAfterRowsDone = 0;  // the user stops a list once this many rows are done
+  bool runPhreeqc = false;             // the row answer asks to run PHREEQC
+  int stopPhreeqcAfterAsks = 0;        // the user stops PHREEQC at this progress call
 
   // Recorded during the run.
   std::vector<std::string> calls;
@@ -98,6 +116,9 @@ class ScriptedHost : public RunHost {
   std::string stoppedReport;
   std::vector<RowCheck> shownFindings;
   std::int64_t findingsNotShown = 0;
+  std::vector<std::filesystem::path> phreeqcInputs;  // one per progress call
+  std::vector<PhreeqcRun> shownPhreeqcRuns;
+  std::map<int, double> shownIonBalances;
 
  private:
   std::filesystem::path workbook_;

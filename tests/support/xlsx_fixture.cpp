@@ -81,6 +81,17 @@ XlsxFixture& XlsxFixture::number(int row, int column, double value) {
   return *this;
 }
 
+XlsxFixture& XlsxFixture::soundAnalysis(int row) {
+  return number(row, 8, 10.5)
+      .number(row, 13, 7.2)
+      .number(row, 64, 40.078)
+      .number(row, 65, 0)
+      .number(row, 66, 0)
+      .number(row, 57, 35.45)
+      .number(row, 56, 0)
+      .number(row, 70, 61.017);
+}
+
 XlsxFixture& XlsxFixture::text(int row, int column, const std::string& value) {
   check(worksheet_write_string(current_, row - 1, column - 1, value.c_str(), nullptr),
         "write string");

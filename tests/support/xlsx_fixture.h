@@ -36,6 +36,9 @@ class XlsxFixture {
   // A formula cell with a cached text result ("" gives the empty-text formula).
   XlsxFixture& formulaText(int row, int column, const std::string& formula,
                            const std::string& result);
+  // A sound analysis in `row`, which gives no finding: temperature 10.5, pH 7.2 and the major
+  // ions in balance (2 meq/l of Ca2+ against 1 of Cl- and 1 of HCO3-; Mg, Na and SO4 zero).
+  XlsxFixture& soundAnalysis(int row);
   // A cell of rich text: runs joined give the cell's text; every second run is bold.
   XlsxFixture& richText(int row, int column, const std::vector<std::string>& runs);
 

@@ -6,7 +6,8 @@
 #   convert  press the button, type the workbook's name into the file dialog; the preview is
 #            shown clear of the row prompt; type 12 into the row prompt; the output
 #            ID_V-7-row_12.phrq is left next to the workbook, with the same bytes as
-#            quenbrax-convert writes for that row, and the program exits with 0.
+#            quenbrax-convert writes for that row; the findings (no temperature, no ion balance)
+#            are shown, Return dismisses them, and the program exits with 0.
 #   path     Return on the main window presses the button; the keyboard then follows the pointer
 #            (the X focus on the root window, the pointer on the file dialog), as on a display
 #            without a window manager; type the workbook's absolute path into the file dialog,
@@ -25,7 +26,7 @@
 #   pick     press the button, choose the workbook, click row 12's number in the preview and press
 #            Return: ID_V-7-row_12.phrq is left, as in convert. Then start the program again,
 #            select rows 2 to 24 by dragging over their numbers, press Return (and once more for
-#            the findings of row 2): rows_2-24.phrq is left, with 23 solutions and the bytes
+#            the findings of row 2): vzorci_rows_2-24.phrq is left, with 23 solutions and the bytes
 #            quenbrax-convert writes for "2-24".
 #   open     start the program with the workbook's name as its argument (as a file manager's
 #            "Open with" does), press the button: no file dialog, the row prompt comes at once;
@@ -166,6 +167,15 @@ folder="$work/folder"
 mkdir -p "$folder"
 "$write_workbook" "$folder/vzorci.xlsx"
 
+# Row 12 has no temperature and no ion balance, so after its conversion the findings are shown:
+# one message, which Return dismisses.
+dismiss_row_12_findings() {
+  local message
+  message=$(await_window '^Quenbrax$' "$main") || fail "the findings of row 12 were not shown"
+  focus_window "$message" || fail "the findings of row 12 did not take the keyboard"
+  xdotool key Return
+}
+
 # The output of row 12 of the workbook: sixteen CR LF lines, with the bytes quenbrax-convert
 # writes for the same row.
 expect_row_12_output() {
@@ -251,6 +261,7 @@ case "$case_name" in
     xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 12)" click 1
     await_prompt_keyboard
     xdotool key Return
+    dismiss_row_12_findings
     expect_exit_status 0
     expect_row_12_output
     rm "$folder/ID_V-7-row_12.phrq"
@@ -273,14 +284,14 @@ case "$case_name" in
     focus_window "$message" || fail "the findings did not take the keyboard"
     xdotool key Return
     expect_exit_status 0
-    expect_files vzorci.xlsx rows_2-24.phrq
-    [[ $(grep -c '^Solution ' "$folder/rows_2-24.phrq") == 23 ]] ||
+    expect_files vzorci.xlsx vzorci_rows_2-24.phrq
+    [[ $(grep -c '^Solution ' "$folder/vzorci_rows_2-24.phrq") == 23 ]] ||
       fail "the list's file does not hold 23 solutions"
     mkdir "$work/cli-list"
     cp "$folder/vzorci.xlsx" "$work/cli-list/vzorci.xlsx"
     (cd "$work/cli-list" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx "2-24" >/dev/null 2>&1) ||
       fail "quenbrax-convert failed on the same list"
-    cmp "$folder/rows_2-24.phrq" "$work/cli-list/rows_2-24.phrq" ||
+    cmp "$folder/vzorci_rows_2-24.phrq" "$work/cli-list/vzorci_rows_2-24.phrq" ||
       fail "the list's file differs from quenbrax-convert's"
     ;;
   convert)
@@ -296,6 +307,7 @@ case "$case_name" in
       fail "the preview ($preview_rect) is not in the screen's bottom right corner"
     xdotool type --delay 20 "12"
     xdotool key Return
+    dismiss_row_12_findings
     expect_exit_status 0
     expect_row_12_output
     ;;
@@ -321,6 +333,7 @@ case "$case_name" in
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
+    dismiss_row_12_findings
     expect_exit_status 0
     expect_row_12_output
     ;;
@@ -339,6 +352,7 @@ case "$case_name" in
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
+    dismiss_row_12_findings
     expect_exit_status 0
     expect_row_12_output
     ;;

@@ -241,7 +241,8 @@ TEST(WorkbookPreviewTest, MarksCellsWithFindingsAndShowsEachRowsIonBalance) {
       "the detection limit becomes (the limit, half the limit, zero, or no line), or type the "
       "value as a number");
   EXPECT_EQ(background(2, 13).value<QColor>(), findingColour());
-  EXPECT_TRUE(tooltip(2, 13).startsWith(QStringLiteral("M2 \"7,45\": PHREEQC reads 7")));
+  EXPECT_TRUE(tooltip(2, 13).startsWith(
+      QStringLiteral("M2 \"7,45\": the comma is read as a decimal point")));
   // Cells without findings keep their text as the tooltip and no colour.
   EXPECT_FALSE(background(2, 64).isValid());
   EXPECT_EQ(tooltip(2, 64), QStringLiteral("40.078"));

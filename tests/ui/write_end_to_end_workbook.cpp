@@ -1,7 +1,8 @@
 // Writes the workbook the end-to-end test converts: a sheet "analize" with a header row and an
 // analysis in each of rows 2 to 24; row 12 is sample V-7 with pH 7.45, 0.12 mg/l ammonium
 // (column 53) and 3 ug/l manganese (column 68), and no other mapped cell, so its output has
-// sixteen known lines. Row 2 holds manganese below its detection limit ("<3").
+// sixteen known lines (and findings: no temperature, no ion balance). The other rows hold the
+// major ions in balance; row 2 holds manganese below its detection limit ("<3").
 //   write_end_to_end_workbook OUT.xlsx
 #include <cstdio>
 #include <exception>
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         .text(1, 68, "Mn (µg/l)");
     for (int row = 2; row <= 24; ++row) {
       if (row == 12) continue;
-      book.text(row, 1, "izviri").text(row, 3, "V-" + std::to_string(row - 5));
+      book.text(row, 1, "izviri").text(row, 3, "V-" + std::to_string(row - 5)).soundAnalysis(row);
       book.number(row, 8, 9.5 + row / 10.0).number(row, 13, 7.0 + row / 100.0);
     }
     book.text(2, 68, "<3");

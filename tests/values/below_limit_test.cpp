@@ -84,6 +84,90 @@ TEST(BelowLimit, ValueBelowTheLimitUnderEachChoice) {
   }
 }
 
+// A value not detected, without its limit: zero and no line as for "<0.01"; the limit and half
+// of it cannot be formed, so no line either.
+TEST(BelowLimit, NotDetectedWithoutALimitUnderEachChoice) {
+  const struct {
+    int column;
+    const char* text;
+    std::optional<std::string> lines[std::size(kChoices)];  // in the order of kChoices
+  } kCases[] = {
+      {57, "n.d.", {"Cl n.d. ", {}, {}, "Cl 0  # n.d.", {}}},
+      {68, "< LOD", {"Mn < LOD ug/l", {}, {}, "Mn 0 ug/l # < LOD", {}}},
+      {70, "pod mejo", {"Alkalinity pod mejo as HCO3", {}, {}, "Alkalinity 0 as HCO3 # pod mejo", {}}},
+  };
+  for (const auto& c : kCases) {
+    for (std::size_t i = 0; i < std::size(kChoices); ++i) {
+      SCOPED_TRACE(std::string(c.text) + " under " + std::string(belowLimitName(kChoices[i])));
+      EXPECT_EQ(entryLine(entryAt(ColumnGroup::kAnalytes, c.column), ColumnGroup::kAnalytes,
+                          CellValue::text(c.text), kChoices[i]),
+                c.lines[i]);
+      EXPECT_EQ(formedLine(entryAt(ColumnGroup::kAnalytes, c.column), ColumnGroup::kAnalytes,
+                           CellValue::text(c.text), kChoices[i]),
+                c.lines[i]);
+    }
+  }
+}
+
+// A number typed with one decimal comma is written with a decimal point in every data line and
+// under every choice, its text in a comment; a comment line keeps it as typed, and texts that
+// are not such a number stay as they are.
+TEST(BelowLimit, ADecimalCommaBecomesAPointWithTheTextInAComment) {
+  const struct {
+    ColumnGroup group;
+    int column;
+    const char* text;
+    std::string line;
+  } kCases[] = {
+      {ColumnGroup::kPhysicalParameters, 13, "7,35", "pH 7.35  # 7,35"},
+      {ColumnGroup::kPhysicalParameters, 8, " 11,70 ", "temp 11.7  #  11,70 "},
+      {ColumnGroup::kAnalytes, 57, "12,4", "Cl 12.4  # 12,4"},
+      {ColumnGroup::kAnalytes, 68, "-0,5", "Mn -0.5 ug/l # -0,5"},
+      {ColumnGroup::kAnalytes, 70, "305,1", "Alkalinity 305.1 as HCO3 # 305,1"},
+      {ColumnGroup::kAnalytes, 57, "1,234,5", "Cl 1,234,5 "},
+      {ColumnGroup::kAnalytes, 57, "1.234,5", "Cl 1.234,5 "},
+      {ColumnGroup::kSampleComments, 4, "463450,5", "# X = 463450,5 "},
+  };
+  for (const auto& c : kCases) {
+    for (const BelowLimit choice : kChoices) {
+      SCOPED_TRACE(std::string(c.text) + " under " + std::string(belowLimitName(choice)));
+      EXPECT_EQ(entryLine(entryAt(c.group, c.column), c.group, CellValue::text(c.text), choice),
+                c.line);
+      EXPECT_EQ(formedLine(entryAt(c.group, c.column), c.group, CellValue::text(c.text), choice),
+                c.line);
+    }
+  }
+}
+
+// A ";" would end a data line for PHREEQC: before the line's first "#" it becomes ",", under
+// every choice; after a "#" and in a comment line it is harmless and stays.
+TEST(BelowLimit, ASemicolonInADataLineBecomesAComma) {
+  const struct {
+    ColumnGroup group;
+    int column;
+    const char* text;
+    std::string line;
+    bool splits;
+  } kCases[] = {
+      {ColumnGroup::kAnalytes, 57, "1;END", "Cl 1,END ", true},
+      {ColumnGroup::kAnalytes, 68, ";;", "Mn ,, ug/l", true},
+      {ColumnGroup::kPhysicalParameters, 13, "7;2", "pH 7,2 ", true},
+      {ColumnGroup::kAnalytes, 57, "a;b # c;d", "Cl a,b # c;d ", true},
+      {ColumnGroup::kAnalytes, 57, "x # 1;END", "Cl x # 1;END ", false},
+      {ColumnGroup::kSampleComments, 2, "Izvir; Ljubljanica", "# Ime: Izvir; Ljubljanica ", false},
+  };
+  for (const auto& c : kCases) {
+    for (const BelowLimit choice : kChoices) {
+      SCOPED_TRACE(std::string(c.text) + " under " + std::string(belowLimitName(choice)));
+      EXPECT_EQ(entryLine(entryAt(c.group, c.column), c.group, CellValue::text(c.text), choice),
+                c.line);
+      EXPECT_EQ(formedLine(entryAt(c.group, c.column), c.group, CellValue::text(c.text), choice),
+                c.line);
+    }
+    if (c.group != ColumnGroup::kSampleComments) EXPECT_EQ(splitsDataLine(c.text), c.splits);
+  }
+}
+
 // Only a value below the limit in an analyte column is ever replaced; every other cell gives
 // prefix, text and suffix under every choice, and an empty cell no line.
 TEST(BelowLimit, EveryOtherCellGivesItsLineUnderEveryChoice) {
@@ -95,10 +179,11 @@ TEST(BelowLimit, EveryOtherCellGivesItsLineUnderEveryChoice) {
   } kCases[] = {
       {ColumnGroup::kAnalytes, 57, CellValue::number(0.01), "Cl 0.01 "},
       {ColumnGroup::kAnalytes, 57, CellValue::text("0.01"), "Cl 0.01 "},
-      {ColumnGroup::kAnalytes, 57, CellValue::text("<LOD"), "Cl <LOD "},
+      {ColumnGroup::kAnalytes, 57, CellValue::text("<LOQ"), "Cl <LOQ "},
       {ColumnGroup::kAnalytes, 57, CellValue::text("<-1"), "Cl <-1 "},
       {ColumnGroup::kAnalytes, 57, CellValue::text("<<1"), "Cl <<1 "},
-      {ColumnGroup::kAnalytes, 57, CellValue::text("7,45"), "Cl 7,45 "},
+      {ColumnGroup::kAnalytes, 57, CellValue::text("7.45,"), "Cl 7.45, "},
+      {ColumnGroup::kPhysicalParameters, 13, CellValue::text("n.d."), "pH n.d. "},
       {ColumnGroup::kAnalytes, 57, CellValue::boolean(false), "Cl FALSE "},
       {ColumnGroup::kAnalytes, 57, CellValue::empty(), std::nullopt},
       {ColumnGroup::kAnalytes, 57, CellValue::text(""), std::nullopt},

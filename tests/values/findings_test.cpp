@@ -20,10 +20,23 @@ struct Cell {
   CellValue value;
 };
 
-RowCheck checkCells(const std::vector<Cell>& cells, BelowLimit choice = BelowLimit::kKeep) {
+RowCheck checkRowOf(const std::vector<Cell>& cells, BelowLimit choice = BelowLimit::kKeep) {
   FakeSheet sheet;
   for (const Cell& cell : cells) sheet.set(12, cell.column, cell.value);
   return checkRow(sheet, 12, choice);
+}
+
+bool isGap(FindingKind kind) {
+  return kind == FindingKind::kNoTemperature || kind == FindingKind::kNoPh ||
+         kind == FindingKind::kNoIonBalance || kind == FindingKind::kNoAnalysis;
+}
+
+// The check of row 12 holding `cells`, without the findings about what the row lacks (no
+// temperature, no pH, no ion balance, no analysis), which the tests of single cells leave aside.
+RowCheck checkCells(const std::vector<Cell>& cells, BelowLimit choice = BelowLimit::kKeep) {
+  RowCheck check = checkRowOf(cells, choice);
+  std::erase_if(check.findings, [](const Finding& finding) { return isGap(finding.kind); });
+  return check;
 }
 
 // One case per kind (and per wording where a kind has two): the cells of row 12, then the one
@@ -53,25 +66,44 @@ TEST(Findings, OneFindingOfEachKindWithItsCellTextAndWording) {
        13,
        "M12",
        "7,45",
-       "M12 \"7,45\": PHREEQC reads 7, the part before the comma, without a word; type the "
-       "number with a decimal point"},
+       "M12 \"7,45\": the comma is read as a decimal point: the line holds 7.45, with the text "
+       "in a comment after it (PHREEQC itself would read 7, the part before the comma); check "
+       "the value, and type numbers with a decimal point"},
       {"a decimal comma in a concentration",
-       {{64, CellValue::text(" -0,5")}},
+       {{64, CellValue::text(" 0,50")}},
        FindingKind::kDecimalComma,
        64,
        "BL12",
-       " -0,5",
-       "BL12 \" -0,5\": PHREEQC reads -0, the part before the comma, without a word; type the "
-       "number with a decimal point"},
+       " 0,50",
+       "BL12 \" 0,50\": the comma is read as a decimal point: the line holds 0.5, with the text "
+       "in a comment after it (PHREEQC itself would read 0, the part before the comma); check "
+       "the value, and type numbers with a decimal point"},
       {"a concentration that is no number",
-       {{57, CellValue::text("n.d.")}},
+       {{57, CellValue::text("N/A")}},
        FindingKind::kNoNumber,
        57,
        "BE12",
-       "n.d.",
-       "BE12 \"n.d.\": PHREEQC reads no number from it: at some texts it stops (\"Concentration "
+       "N/A",
+       "BE12 \"N/A\": PHREEQC reads no number from it: at some texts it stops (\"Concentration "
        "data error\"), others it takes for a species name and goes on without a word; type the "
        "value as a number, or clear the cell"},
+      {"a value not detected, without a limit, kept as text",
+       {{57, CellValue::text("n.d.")}},
+       FindingKind::kNonDetectKept,
+       57,
+       "BE12",
+       "n.d.",
+       "BE12 \"n.d.\": not detected, without a limit: PHREEQC stops: \"Concentration data "
+       "error\"; choose zero or no line for a value below the detection limit, or type the limit "
+       "as \"<\" and the number (\"<0.01\")"},
+      {"a semicolon in a concentration",
+       {{57, CellValue::number(1)}, {58, CellValue::text("<0.01;END")}},
+       FindingKind::kSemicolon,
+       58,
+       "BF12",
+       "<0.01;END",
+       "BF12 \"<0.01;END\": PHREEQC would end the line at the \";\" and read what follows as a "
+       "line of its own, so the line holds a \",\" in its place; remove the \";\" from the cell"},
       {"a temperature below a limit, which is no number",
        {{8, CellValue::text("<5")}},
        FindingKind::kNoNumber,
@@ -149,7 +181,13 @@ TEST(Findings, OneFindingOfEachKindWithItsCellTextAndWording) {
     SCOPED_TRACE(c.name);
     RowCheck check = checkCells(c.cells);
     EXPECT_EQ(check.row, 12);
-    // The chromium case also holds a value below the limit; this table is about the other.
+    // The chromium case also holds a value below the limit, the semicolon a text that is no
+    // number; this table is about the other.
+    if (c.kind == FindingKind::kSemicolon) {
+      ASSERT_EQ(check.findings.size(), 2u);
+      EXPECT_EQ(check.findings[0].kind, FindingKind::kNoNumber);
+      check.findings.erase(check.findings.begin());
+    }
     if (c.kind == FindingKind::kChromiumThreeWays) {
       ASSERT_EQ(check.findings.size(), 2u);
       EXPECT_EQ(check.findings[0].kind, FindingKind::kBelowLimitKept);
@@ -199,8 +237,10 @@ TEST(Findings, CellsThatGiveNoFinding) {
 }
 
 // A replaced or omitted value below the limit is no finding; chromium counts the lines written.
+// A value not detected without its limit is found when kept, and when the choice needs the limit.
 TEST(Findings, TheChoiceDecidesWhatIsWritten) {
   const std::vector<Cell> cells = {{53, CellValue::text("<0.01")},
+                                   {68, CellValue::text("n.d.")},
                                    {104, CellValue::number(1)},
                                    {105, CellValue::text("<0.5")},
                                    {106, CellValue::number(2)}};
@@ -209,10 +249,10 @@ TEST(Findings, TheChoiceDecidesWhatIsWritten) {
     std::vector<FindingKind> kinds;
   } kCases[] = {
       {BelowLimit::kKeep,
-       {FindingKind::kBelowLimitKept, FindingKind::kBelowLimitKept,
+       {FindingKind::kBelowLimitKept, FindingKind::kNonDetectKept, FindingKind::kBelowLimitKept,
         FindingKind::kChromiumThreeWays}},
-      {BelowLimit::kLimit, {FindingKind::kChromiumThreeWays}},
-      {BelowLimit::kHalf, {FindingKind::kChromiumThreeWays}},
+      {BelowLimit::kLimit, {FindingKind::kNonDetectWithoutLimit, FindingKind::kChromiumThreeWays}},
+      {BelowLimit::kHalf, {FindingKind::kNonDetectWithoutLimit, FindingKind::kChromiumThreeWays}},
       {BelowLimit::kZero, {FindingKind::kChromiumThreeWays}},
       {BelowLimit::kOmit, {}},
   };
@@ -227,18 +267,79 @@ TEST(Findings, TheChoiceDecidesWhatIsWritten) {
 }
 
 TEST(Findings, FindingsComeInColumnOrderWithTheBalanceLast) {
-  const RowCheck check = checkCells({{70, CellValue::number(0)},
+  const RowCheck check = checkRowOf({{70, CellValue::number(0)},
                                      {57, CellValue::text("n.d.")},
                                      {64, CellValue::number(40)},
-                                     {65, CellValue::text("1,2")},
+                                     {65, CellValue::text("1,2,3")},
                                      {66, CellValue::number(0)},
                                      {56, CellValue::number(-1)},
                                      {13, CellValue::number(15)},
                                      {8, CellValue::text("x")}});
   std::vector<std::string> cells;
   for (const Finding& finding : check.findings) cells.push_back(finding.cell);
-  EXPECT_EQ(cells, (std::vector<std::string>{"H12", "M12", "BD12", "BE12", "BM12"}));
-  EXPECT_EQ(check.ionBalance, std::nullopt) << "Cl and Mg are not numbers";
+  EXPECT_EQ(cells, (std::vector<std::string>{"H12", "M12", "BD12", "BE12", "BM12", "BA12:DN12"}));
+  EXPECT_EQ(check.findings.back().kind, FindingKind::kNoIonBalance);
+  EXPECT_EQ(check.ionBalance, std::nullopt) << "Mg is no number";
+  EXPECT_EQ(check.balanceMissing, (std::vector<std::string>{"Mg"}));
+}
+
+// What a row lacks is said too, since PHREEQC fills it in without a word: no temperature (25
+// degrees C), no pH (pH 7), no ion balance (which ions are missing), and a row without any value
+// at all, which PHREEQC computes as pure water, says only that.
+TEST(Findings, WhatTheRowLacksIsSaid) {
+  const std::vector<Cell> majorIons = {{64, CellValue::number(40.078)}, {65, CellValue::number(0)},
+                                       {66, CellValue::number(0)},      {57, CellValue::number(35.45)},
+                                       {56, CellValue::number(0)},      {70, CellValue::number(61.017)}};
+  const struct {
+    const char* name;
+    std::vector<Cell> cells;
+    std::vector<std::string> lines;
+    std::string balanceColumn;
+  } kCases[] = {
+      {"no temperature and no pH",
+       majorIons,
+       {"H12: no temperature: PHREEQC takes 25 \u00B0C; enter the water temperature in \u00B0C",
+        "M12: no pH: PHREEQC takes pH 7; enter the pH measured with the sample"},
+       "0.00 %"},
+      {"Na and K missing",
+       {{8, CellValue::number(11.7)},
+        {13, CellValue::number(7.4)},
+        {64, CellValue::number(40)},
+        {65, CellValue::number(10)},
+        {57, CellValue::number(13)},
+        {56, CellValue::number(20)},
+        {70, CellValue::number(300)}},
+       {"BA12:DN12: no ion balance, since Na is not measured: PHREEQC computes with the ions "
+        "given and reports its own charge balance, which a missing major ion makes wrong; enter "
+        "every major ion (Ca, Mg, Na, Cl, SO4 and the alkalinity) from the laboratory's report"},
+       "missing: Na"},
+      {"only a pH and sulfate",
+       {{8, CellValue::number(11.7)}, {13, CellValue::number(7.4)}, {56, CellValue::number(20)}},
+       {"BA12:DN12: no ion balance, since Ca, Mg, Na, Cl, Alkalinity are not measured: PHREEQC "
+        "computes with the ions given and reports its own charge balance, which a missing major "
+        "ion makes wrong; enter every major ion (Ca, Mg, Na, Cl, SO4 and the alkalinity) from the "
+        "laboratory's report"},
+       "missing: Ca, Mg, Na, Cl, Alkalinity"},
+      {"no value at all: an empty row", {},
+       {"A12:DN12: the row holds no analysis (no temperature, pH or analyte): PHREEQC computes "
+        "pure water at pH 7 and 25 \u00B0C; check the row number: each analysis is one row of the "
+        "sheet \"analize\""},
+       ""},
+      {"comments only",
+       {{2, CellValue::text("Izvir")}, {3, CellValue::text("L-1")}},
+       {"A12:DN12: the row holds no analysis (no temperature, pH or analyte): PHREEQC computes "
+        "pure water at pH 7 and 25 \u00B0C; check the row number: each analysis is one row of the "
+        "sheet \"analize\""},
+       ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RowCheck check = checkRowOf(c.cells);
+    std::vector<std::string> lines;
+    for (const Finding& finding : check.findings) lines.push_back(describe(finding));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(balanceColumnText(check), c.balanceColumn);
+  }
 }
 
 TEST(Findings, BalanceTextHasASignAndTwoDecimals) {

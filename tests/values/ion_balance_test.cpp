@@ -115,8 +115,10 @@ TEST(IonBalance, WhatCountsAsMeasured) {
       {"a value below the detection limit", kCa, CellValue::text("<0.5"), true},
       {"an empty calcium cell", kCa, CellValue::empty(), false},
       {"an empty text", kMg, CellValue::text(""), false},
-      {"a decimal comma", kNa, CellValue::text("22,99"), false},
-      {"a text that is no number", kCl, CellValue::text("n.d."), false},
+      // The output holds 22.99 in its place.
+      {"a decimal comma", kNa, CellValue::text("22,99"), true},
+      {"a value not detected, without a limit", kCl, CellValue::text("n.d."), true},
+      {"a text that is no number", kCl, CellValue::text("N/A"), false},
       {"a boolean", kSo4, CellValue::boolean(true), false},
       {"no alkalinity", kAlkalinity, CellValue::empty(), false},
   };
@@ -126,6 +128,9 @@ TEST(IonBalance, WhatCountsAsMeasured) {
     sheet.set(kRow, kCa, CellValue::number(40.078)).set(kRow, kCl, CellValue::number(35.45));
     sheet.set(kRow, c.column, c.value);
     EXPECT_EQ(ionBalance(sheet, kRow).has_value(), c.figure);
+    // Without a figure, the species that is not measured is named.
+    const IonBalanceResult result = ionBalanceOf(sheet, kRow);
+    if (!c.figure) EXPECT_EQ(result.missing.size(), 1u);
   }
 }
 

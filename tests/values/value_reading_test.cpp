@@ -65,14 +65,21 @@ TEST(ValueReading, EachKindOfCell) {
       {CellValue::text("7.45\n"), Kind::kNumber, 7.45, "7.45 "},
       {CellValue::text("<0.01"), Kind::kBelowLimit, 0.01, "<0.01"},
       {CellValue::text("< 0,01"), Kind::kBelowLimit, 0.01, "< 0,01"},
-      {CellValue::text("7,45"), Kind::kDecimalComma, 0, "7,45"},
-      {CellValue::text("-0,5"), Kind::kDecimalComma, 0, "-0,5"},
+      // A decimal comma is read as a decimal point: the line holds that number.
+      {CellValue::text("7,45"), Kind::kDecimalComma, 7.45, "7,45"},
+      {CellValue::text("-0,5"), Kind::kDecimalComma, -0.5, "-0,5"},
+      {CellValue::text(" 12,4 "), Kind::kDecimalComma, 12.4, " 12,4 "},
       {CellValue::text("1,234,5"), Kind::kNoNumber, 0, "1,234,5"},
+      {CellValue::text("1.234,5"), Kind::kNoNumber, 0, "1.234,5"},
+      {CellValue::text("1 234,5"), Kind::kNoNumber, 0, "1 234,5"},
       {CellValue::text(",5"), Kind::kNoNumber, 0, ",5"},
-      {CellValue::text("n.d."), Kind::kNoNumber, 0, "n.d."},
+      {CellValue::text("7,"), Kind::kNoNumber, 0, "7,"},
+      // Not detected, no limit given.
+      {CellValue::text("n.d."), Kind::kNonDetect, 0, "n.d."},
+      {CellValue::text("<LOD"), Kind::kNonDetect, 0, "<LOD"},
+      {CellValue::text("n.d"), Kind::kNoNumber, 0, "n.d"},
       {CellValue::text("-"), Kind::kNoNumber, 0, "-"},
       {CellValue::text("N/A"), Kind::kNoNumber, 0, "N/A"},
-      {CellValue::text("<LOD"), Kind::kNoNumber, 0, "<LOD"},
       {CellValue::text("<-1"), Kind::kNoNumber, 0, "<-1"},
       {CellValue::text("   "), Kind::kNoNumber, 0, "   "},
       {CellValue::text("1e999"), Kind::kNoNumber, 0, "1e999"},  // beyond a double
@@ -89,6 +96,22 @@ TEST(ValueReading, EachKindOfCell) {
     EXPECT_EQ(reading.kind, c.kind);
     EXPECT_DOUBLE_EQ(reading.number, c.number);
     EXPECT_EQ(reading.text, c.text);
+  }
+}
+
+// Every spelling of "not detected" without a limit, in any case, with blanks anywhere; words
+// near them are texts like any other.
+TEST(ValueReading, NonDetectSpellings) {
+  for (const std::string text :
+       {"n.d.", "N.D.", " n. d. ", "<LOD", "< LOD", "<lod", "<MDL", "< mdl", "<DL", "ND", "nd",
+        "b.d.l.", "B.D.L.", "BDL", "bdl", "pod MD", "POD MD", "podmd", "pod mejo", "Pod Mejo",
+        "\tpod  mejo\t"}) {
+    EXPECT_TRUE(nonDetected(text)) << text;
+    EXPECT_EQ(readValue(CellValue::text(text)).kind, Kind::kNonDetect) << text;
+  }
+  for (const std::string text : {"n.d", "nd.", "<LOQ", "LOD", "<", "<0", "n.a.", "not detected",
+                                 "pod mejo zaznavnosti", "NDx", "<LODD", ""}) {
+    EXPECT_FALSE(nonDetected(text)) << text;
   }
 }
 

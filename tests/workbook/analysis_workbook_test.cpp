@@ -392,6 +392,40 @@ TEST_F(AnalysisWorkbookTest, AFormulaWithoutAStoredResultFailsCellNamingTheCell)
                 "a spreadsheet program and save it, so that it stores the results, and try again");
 }
 
+TEST_F(AnalysisWorkbookTest, AFormulaWithAnEmptyStoredResultFailsUnlessItIsAText) {
+  // openpyxl writes <v></v> for every formula it saves: the result is unknown, not empty. Only a
+  // text formula (t="str") can have the empty text as its result; an empty value that is no
+  // formula's stays an empty cell.
+  const auto path = dir_ / "vzorci.xlsx";
+  MinimalWorkbook parts;
+  parts.sheetData =
+      "<row r=\"9\"><c r=\"A9\"><v></v></c>"
+      "<c r=\"B9\" t=\"str\"><f>\"\"</f><v></v></c>"
+      "<c r=\"C9\" t=\"str\"><f>\"\"</f><v/></c>"
+      "<c r=\"Z9\"><v>5</v></c>"
+      "<c r=\"BR9\"><f>ROUND(Z9*61.017,1)</f><v></v></c>"
+      "<c r=\"BS9\"><f>Z9</f><v/></c>"
+      "<c r=\"BT9\"><f>Z9</f><v> </v></c>"
+      "<c r=\"BU9\" t=\"b\"><f>Z9&gt;1</f><v></v></c>"
+      "<c r=\"BV9\" t=\"e\"><f>1/0</f><v></v></c>"
+      "<c r=\"BW9\" t=\"s\"><f>Z9</f><v></v></c>"
+      "<c r=\"BX9\"><f>Z9</f><v>305.1</v></c></row>";
+  testing::minimalWorkbook(parts).save(path);
+  AnalysisWorkbook workbook = open(path);
+  EXPECT_FALSE(workbook.cell(9, 1).isFilled());
+  EXPECT_FALSE(workbook.cell(9, 2).isFilled());
+  EXPECT_FALSE(workbook.cell(9, 3).isFilled());
+  EXPECT_EQ(workbook.cell(9, 76).text(), "305.1");
+  for (const int column : {70, 71, 72, 73, 74, 75}) {
+    SCOPED_TRACE(cellReference(9, column));
+    const Failure failure = failureOf([&] { workbook.cell(9, column); });
+    EXPECT_EQ(failure.code(), FailureCode::kNoFormulaResult);
+    EXPECT_TRUE(contains(failure.description(), "Cell " + cellReference(9, column) + " of sheet"))
+        << failure.description();
+    EXPECT_EQ(workbook.rawCell(9, column).kind(), Kind::kEmpty);
+  }
+}
+
 TEST_F(AnalysisWorkbookTest, ACellReadAgainIsTheSameWhicheverReadCameFirst) {
   // The held row's cells are converted once and handed out again: a read for showing must not
   // leave a formula without a result looking empty to the writer, an error value fails each
@@ -1073,8 +1107,10 @@ std::string compoundFile(const std::u16string& streamName) {
 }
 
 TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
-  ZipBuilder ods;
-  ods.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
+  // An OpenDocument text is no spreadsheet (an OpenDocument spreadsheet is read: see the .ods
+  // reader's tests).
+  ZipBuilder odt;
+  odt.add("mimetype", "application/vnd.oasis.opendocument.text", false)
       .add("content.xml", "<office:document-content/>");
   ZipBuilder noRels;
   noRels.add("xl/workbook.xml", "<workbook/>");
@@ -1085,7 +1121,7 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
        {"word/document.xml", "<w:document xmlns:w=\"urn:w\"/>"}}));
   const ZipBuilder missingWorkbook =
       testing::packageOf(testing::soundPartsWith({{"xl/workbook.xml", ""}}));
-  save(ods, "sheet.ods");
+  save(odt, "letter.odt");
   save(noRels, "norels.xlsx");
   save(notAWorkbook, "document.docx");
   save(missingWorkbook, "missing.xlsx");
@@ -1106,9 +1142,11 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
     FailureCode code;
     const char* mention;
   } kCases[] = {
-      {"sheet.ods", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
-      {"legacy.xls", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
-      {"legacy95.xls", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
+      {"letter.odt", FailureCode::kUnsupportedFormat, "save it as .xlsx"},
+      // A .xls is read now; these two name their stream but leave the directory's sibling and
+      // child fields 0, so that the tree reaches the root entry again.
+      {"legacy.xls", FailureCode::kMalformedWorkbook, "reaches entry 0 twice"},
+      {"legacy95.xls", FailureCode::kMalformedWorkbook, "reaches entry 0 twice"},
       {"encrypted.xlsx", FailureCode::kPasswordProtected,
        "is protected by a password; save it without a password as .xlsx and try again"},
       {"word.doc", FailureCode::kNotAWorkbook, "not an .xlsx"},

@@ -1,6 +1,6 @@
 // The workbook's bytes: the file and memory sources, and a workbook whose source stops giving
 // bytes midway, which fails with the number and description of a file that cannot be read.
-#include "workbook/xlsx/byte_source.h"
+#include "workbook/byte_source.h"
 
 #include <gtest/gtest.h>
 

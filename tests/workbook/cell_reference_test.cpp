@@ -1,5 +1,5 @@
 // A1 cell references: forming them for messages, parsing the r attributes of cells and rows.
-#include "workbook/xlsx/cell_reference.h"
+#include "workbook/cell_reference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Date serials of ISO 8601 cell texts in both date systems, and the calendar date and time a
 // serial shows.
-#include "workbook/xlsx/date_serial.h"
+#include "workbook/date_serial.h"
 
 #include <gtest/gtest.h>
 

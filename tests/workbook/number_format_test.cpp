@@ -1,6 +1,6 @@
 // Which number formats make a number cell a date: the built-in ids and custom format codes,
 // among them every code found in the real sample workbooks.
-#include "workbook/xlsx/number_format.h"
+#include "workbook/number_format.h"
 
 #include <gtest/gtest.h>
 

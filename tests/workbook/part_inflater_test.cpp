@@ -4,7 +4,7 @@
 // with the part key by which the package finds its members. Read through the read-ahead stage
 // too (its worker inflating from the first byte, the checksum computed by the reader), the
 // content and the failures are the same.
-#include "workbook/xlsx/part_inflater.h"
+#include "workbook/package/part_inflater.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 #include "failure.h"
 #include "raw_zip.h"
-#include "workbook/xlsx/raw_inflater.h"
-#include "workbook/xlsx/zip_package.h"
+#include "workbook/package/raw_inflater.h"
+#include "workbook/package/zip_package.h"
 #include "zip_builder.h"
 
 namespace quenbrax::xlsx {

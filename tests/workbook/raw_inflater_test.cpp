@@ -3,7 +3,7 @@
 // checksum. The content must come out whole whatever the split of input and output, damage and an
 // early end must be told apart from the stream's end, and a member of several GiB must inflate in
 // bounded memory with back-references that cross the 4 GiB mark, where 32-bit counters wrap.
-#include "workbook/xlsx/raw_inflater.h"
+#include "workbook/package/raw_inflater.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -4,7 +4,7 @@
 // reads no further ahead than its ring holds, and stops when the consumer goes, however far it
 // read. Over a real package, the worker inflating the sheet and the consumer reading other parts
 // of the same archive do not disturb each other.
-#include "workbook/xlsx/read_ahead.h"
+#include "workbook/package/read_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "failure.h"
-#include "workbook/xlsx/zip_package.h"
+#include "workbook/package/zip_package.h"
 #include "zip_builder.h"
 
 namespace quenbrax::xlsx {

@@ -14,9 +14,9 @@
 
 #include "failure.h"
 #include "raw_cells_text.h"
+#include "workbook/package/zip_package.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/sheet_reader.h"
-#include "workbook/xlsx/zip_package.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "failure.h"
+#include "workbook/package/zip_package.h"
 #include "workbook/xlsx/sheet_reader.h"
-#include "workbook/xlsx/zip_package.h"
 #include "xlsx_fixture.h"
 #include "zip_builder.h"
 

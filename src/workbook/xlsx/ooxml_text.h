@@ -1,47 +1,23 @@
-// Text rules of the OOXML package that every part reader shares: XML white space, ASCII case,
-// the _xHHHH_ escapes of SpreadsheetML strings, the length of a cell text as Excel counts it, and
-// the comparison of sheet names without regard to case. Plain functions over UTF-8; nothing is
-// owned.
+// Text rules of SpreadsheetML alone: the _xHHHH_ escapes of its strings and the bytes a cell text
+// may take before they are decoded. The rules all readers share are in workbook/cell_text.h.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "workbook/cell_text.h"
+
 namespace quenbrax::xlsx {
 
-// Excel's limit for the text of one cell, in UTF-16 code units.
-inline constexpr std::size_t kMaxCellTextLength = 32767;
 // The most bytes a cell text may take in the XML before its escapes are decoded: every
 // character of a text at the limit may be written as a seven-byte _xHHHH_ escape.
 inline constexpr std::size_t kMaxRawCellTextBytes = 7 * kMaxCellTextLength;
-
-// XML's white space: blank, tab, CR and LF.
-constexpr bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-// `text` without the XML white space at either end.
-std::string_view trimXmlSpace(std::string_view text);
-
-// An ASCII capital letter as its small letter; any other byte as it is.
-constexpr char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-// True when the texts are equal with ASCII letters compared without regard to case.
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Decodes the _xHHHH_ escapes of a string from a worksheet or the shared strings: each becomes
 // the character HHHH (in UTF-8); a pair of escaped UTF-16 surrogates becomes one character, a lone
 // surrogate U+FFFD. "_x005F_" escapes the underscore itself, so "_x005F_x0041_" stays
 // "_x0041_". Any other underscore is kept as it is.
 std::string decodeEscapes(std::string_view text);
-
-// The length of a UTF-8 text in UTF-16 code units, as Excel counts a cell text.
-std::size_t utf16Length(std::string_view text);
-
-// True when two sheet names are equal without regard to case, as spreadsheet programs compare
-// them: simple case folding of ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters.
-bool sheetNamesEqual(std::string_view a, std::string_view b);
-
-// Appends the UTF-8 form of a code point.
-void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace quenbrax::xlsx

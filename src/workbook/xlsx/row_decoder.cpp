@@ -4,7 +4,7 @@
 #include <charconv>
 #include <initializer_list>
 
-#include "workbook/xlsx/cell_reference.h"
+#include "workbook/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
 #include "workbook/xlsx/row_scanner.h"
 

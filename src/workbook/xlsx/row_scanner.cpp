@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "workbook/xlsx/cell_reference.h"
+#include "workbook/cell_reference.h"
 #include "workbook/xlsx/ooxml_text.h"
 
 namespace quenbrax::xlsx {

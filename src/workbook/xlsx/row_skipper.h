@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/xlsx/part_source.h"
+#include "workbook/package/part_source.h"
 #include "workbook/xlsx/row_scanner.h"
 
 namespace quenbrax::xlsx {

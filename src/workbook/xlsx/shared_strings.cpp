@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "workbook/package/xml_stream.h"
 #include "workbook/xlsx/ooxml_text.h"
-#include "workbook/xlsx/xml_stream.h"
 
 namespace quenbrax::xlsx {
 

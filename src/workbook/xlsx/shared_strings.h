@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/xlsx/zip_package.h"
+#include "workbook/package/zip_package.h"
 
 namespace quenbrax::xlsx {
 

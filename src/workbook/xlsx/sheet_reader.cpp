@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "failure.h"
-#include "workbook/xlsx/cell_reference.h"
+#include "workbook/cell_reference.h"
+#include "workbook/package/xml_stream.h"
+#include "workbook/reader_failures.h"
 #include "workbook/xlsx/ooxml_text.h"
-#include "workbook/xlsx/reader_failures.h"
 #include "workbook/xlsx/row_decoder.h"
 #include "workbook/xlsx/row_skipper.h"
-#include "workbook/xlsx/xml_stream.h"
 
 namespace quenbrax::xlsx {
 

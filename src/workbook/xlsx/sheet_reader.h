@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "workbook/package/read_ahead.h"
+#include "workbook/package/zip_package.h"
 #include "workbook/xlsx/raw_cell.h"
-#include "workbook/xlsx/read_ahead.h"
-#include "workbook/xlsx/zip_package.h"
 
 namespace quenbrax::xlsx {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 
-#include "workbook/xlsx/number_format.h"
-#include "workbook/xlsx/xml_stream.h"
+#include "workbook/number_format.h"
+#include "workbook/package/xml_stream.h"
 
 namespace quenbrax::xlsx {
 

@@ -1,7 +1,7 @@
 #include "workbook/xlsx/workbook_part.h"
 
 #include "failure.h"
-#include "workbook/xlsx/xml_stream.h"
+#include "workbook/package/xml_stream.h"
 
 namespace quenbrax::xlsx {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "workbook/xlsx/date_system.h"
-#include "workbook/xlsx/zip_package.h"
+#include "workbook/date_system.h"
+#include "workbook/package/zip_package.h"
 
 namespace quenbrax::xlsx {
 
