@@ -10,7 +10,8 @@
 #    quenbrax-convert.exe runs and converts row 12 as the zip's does.
 # 3. The installed quenbrax.exe, in a real X server (Xvfb), shows its window; Return presses its
 #    button; the file dialog takes the workbook's name and the row prompt 12; the file is written
-#    with the same bytes as quenbrax-convert.exe writes, and the program exits with 0.
+#    with the same bytes as quenbrax-convert.exe writes; Return dismisses the closing message and
+#    the program exits with 0.
 # 4. The uninstaller, run silently, leaves no file and no registry entry of Quenbrax behind.
 # Wine runs in WINEPREFIX (default: the folder "wine" beside CROSS_BUILD_DIR). Every wait is
 # bounded; only processes this script started are ended.
@@ -203,6 +204,14 @@ sleep 1
 xdotool windowfocus "$prompt"
 sleep 0.5
 xdotool type --delay 30 "12"
+xdotool key Return
+# The run's closing message; Return dismisses it and the program ends.
+closing=$(await_window '^Quenbrax$' "$main" "$dialog" "$prompt") ||
+  fail "the closing message did not appear"
+[[ -f "$folder/ID_V-7-row_12.phrq" ]] || fail "the program wrote no ID_V-7-row_12.phrq"
+sleep 1
+xdotool windowfocus "$closing"
+sleep 0.5
 xdotool key Return
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 wait_until program_ended || fail "the program did not end after the row was given"
