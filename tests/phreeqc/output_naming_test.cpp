@@ -49,7 +49,9 @@ TEST(FirstOutputPath, CountsALoneSurrogateAsOneCharacter) {
   } kCases[] = {
       {L"/d/ab\xD800xyz", L"/d/a.phrq"},
       {L"/d/abc\xDC00\xD800yz", L"/d/ab.phrq"},
-      {L"/d/a\xD83D\xDE00" L"bcde", L"/d/a.phrq"},
+      {L"/d/a\xD83D\xDE00"
+       L"bcde",
+       L"/d/a.phrq"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(firstOutputPath(c.workbook).native(), c.output);

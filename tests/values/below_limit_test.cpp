@@ -94,7 +94,9 @@ TEST(BelowLimit, NotDetectedWithoutALimitUnderEachChoice) {
   } kCases[] = {
       {57, "n.d.", {"Cl n.d. ", {}, {}, "Cl 0  # n.d.", {}}},
       {68, "< LOD", {"Mn < LOD ug/l", {}, {}, "Mn 0 ug/l # < LOD", {}}},
-      {70, "pod mejo", {"Alkalinity pod mejo as HCO3", {}, {}, "Alkalinity 0 as HCO3 # pod mejo", {}}},
+      {70,
+       "pod mejo",
+       {"Alkalinity pod mejo as HCO3", {}, {}, "Alkalinity 0 as HCO3 # pod mejo", {}}},
   };
   for (const auto& c : kCases) {
     for (std::size_t i = 0; i < std::size(kChoices); ++i) {
