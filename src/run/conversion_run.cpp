@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "values/column_map.h"
 #include "values/findings.h"
 #include "workbook/analysis_workbook.h"
+#include "workbook/cell_source.h"
 
 namespace quenbrax {
 
@@ -39,6 +41,18 @@ SolutionListProgress progressOf(RunHost& host, const RowList& rows) {
   const std::int64_t asked = rows.endsOpen() ? 0 : rows.rowCount();
   return [&host, asked](std::int64_t rowsDone) { return host.showProgress(rowsDone, asked); };
 }
+
+// The cells of a row that was not given (the row prompt's answer is empty): the first cell the
+// writer reads fails the run, as row 0 would, saying that no row was given. What the writer writes
+// before it reads a cell stays in the output, as for any row the sheet refuses.
+class NoRowGiven : public CellSource {
+ public:
+  const CellValue& cell(int, int) override {
+    throw Failure(FailureCode::kCellOutOfRange,
+                  "No row was given. Type the number of a row of the sheet \"analize\" (for "
+                  "example 12) or a list of rows (for example 2-5, 9).");
+  }
+};
 
 std::string emptyRowsText(const RowList& emptyRows) { return kEmptyRowsLeftOut + emptyRows.text(); }
 
@@ -91,10 +105,15 @@ struct ConversionRun::FoundInRows {
   }
 };
 
-void ConversionRun::convert(RunHost& host) {
+FileDialogRequest ConversionRun::workbookDialog() {
+  return {".",
+          {{kWorkbookFilterDescription, kWorkbookFilterPattern},
+           {kAllFilesFilterDescription, kAllFilesFilterPattern}}};
+}
+
+std::optional<RunDone> ConversionRun::convert(RunHost& host) {
   // Choose the workbook.
-  const std::filesystem::path workbookPath =
-      host.chooseWorkbook({".", kFileDialogFilterDescription, kFileDialogFilterPattern});
+  const std::filesystem::path workbookPath = host.chooseWorkbook(workbookDialog());
   if (workbookPath.empty()) {
     throw Failure(FailureCode::kNoWorkbookChosen,
                   "No workbook was chosen. Choose the .xlsx workbook that holds the sheet "
@@ -127,7 +146,14 @@ void ConversionRun::convert(RunHost& host) {
   FoundInRows findings;
   findings.keepBalances = answer.runPhreeqc;
   if (isRowListAnswer(answer.row)) {
-    convertList(host, parseRowList(answer.row), answer.belowLimit, findings);
+    if (!convertList(host, parseRowList(answer.row), answer.belowLimit, findings)) {
+      return std::nullopt;
+    }
+  } else if (withoutBlanks(answer.row).empty()) {
+    // Cancel, or nothing typed: the run fails as it would for row 0, saying why.
+    FileLineSink sink(*output_);
+    NoRowGiven noRow;
+    SolutionInputWriter::write(sink, noRow, 0, answer.belowLimit);
   } else {
     const std::int32_t row = rowFromAnswer(answer.row);
 
@@ -150,10 +176,26 @@ void ConversionRun::convert(RunHost& host) {
   }
 
   // What PHREEQC will make of the files, once they are there under their names.
-  if (!findings.shown.empty()) host.showFindings(findings.shown, findings.notShown);
+  if (!findings.shown.empty()) host.noteFindings(findings.shown, findings.notShown);
 
-  // Then what it made of them, when asked and the list was not stopped.
-  if (answer.runPhreeqc && !stopped_) runPhreeqcOnFiles(host, findings.balances);
+  // Then what PHREEQC made of them, when asked: each file's results are shown as it is done.
+  if (answer.runPhreeqc) {
+    runPhreeqcOnFiles(host, findings.balances);
+    if (stopped_) return std::nullopt;
+  }
+
+  // What was written, PHREEQC's output and table after each file it ran on, and what PHREEQC
+  // will make of the values, once the files are there under their names.
+  std::vector<std::filesystem::path> written;
+  for (const std::filesystem::path& file : filesLeft_) {
+    written.push_back(file);
+    for (const PhreeqcRun& run : phreeqcRuns_) {
+      if (run.input != file) continue;
+      written.push_back(run.output);
+      written.push_back(run.table);
+    }
+  }
+  return RunDone{std::move(written), std::move(findings.shown), findings.notShown};
 }
 
 void ConversionRun::runPhreeqcOnFiles(RunHost& host, const std::map<int, double>& ionBalances) {
@@ -172,20 +214,21 @@ void ConversionRun::runPhreeqcOnFiles(RunHost& host, const std::map<int, double>
                          " is kept; PHREEQC's output beside it is not complete.");
       return;
     }
+    host.showPhreeqcResults(*done, ionBalances);
+    if (!refused) refused = done->failure();
+    // What it computed was the host's to show; a list of many files keeps only their names.
+    done->results = PhreeqcResults();
+    done->screen.clear();
     phreeqcRuns_.push_back(std::move(*done));
-    const PhreeqcRun& run = phreeqcRuns_.back();
-    host.showPhreeqcResults(run, ionBalances);
-    if (!refused) refused = run.failure();
   }
   // A file PHREEQC refused does not keep it from the files after it.
   if (refused) throw *refused;
 }
 
-void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+bool ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
                                 FoundInRows& findings) {
   if (listOutput_ == ListOutput::kFilePerRow) {
-    convertEachRow(host, rows, belowLimit, findings);
-    return;
+    return convertEachRow(host, rows, belowLimit, findings);
   }
   FileLineSink sink(*output_);
   SolutionListOptions options;
@@ -202,7 +245,7 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
     findings.clear();
     stopped_ = true;
     host.reportStopped(stoppedText(result.rowsWritten, firstOutputPath_));
-    return;
+    return false;
   }
   if (!result.emptyRows.empty() || !result.errorRows.empty()) {
     // The comment lines after the database line, now that the rows left out are known.
@@ -215,9 +258,10 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
   if (result.rowsWritten > 0) {
     renameOutput(rowListOutputName(workbookPath_, result.firstRow, result.lastRow));
   }
+  return true;
 }
 
-void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+bool ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
                                    FoundInRows& findings) {
   // Each row with data gets the file a single row's run leaves: created under the first name
   // (the first row's was created before the row was asked), written, closed and renamed. A file
@@ -278,10 +322,11 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
     findings.clear();
     stopped_ = true;
     host.reportStopped(stoppedText(each.rowsWritten, std::nullopt));
-    return;
+    return false;
   }
   if (!each.emptyRowList.empty()) host.noteEmptyRows(emptyRowsText(each.emptyRowList));
   if (!each.errorRows.empty()) host.noteEmptyRows(errorRowsText(each.errorRows));
+  return true;
 }
 
 void ConversionRun::giveBack(RunHost& host) {
@@ -349,20 +394,29 @@ void ConversionRun::release() {
   heldFile_.reset();
 }
 
-void ConversionRun::run(RunHost& host) {
+AfterRun ConversionRun::run(RunHost& host) {
   firstName_.clear();
   firstOutputPath_.clear();
   filesLeft_.clear();
   phreeqcRuns_.clear();
   stopped_ = false;
-  // The first failure stops the run; it is reported once, and the program ends.
-  const std::optional<Failure> failure = captureFailure(
-      [&] { convert(host); }, "Out of memory. Close other programs and convert the row again.");
+  // The first failure stops the run; it is reported once, and the program ends unless the user
+  // asks for another run.
+  std::optional<RunDone> done;
+  const std::optional<Failure> failure =
+      captureFailure([&] { done = convert(host); },
+                     "Out of memory. Close other programs and convert the row again.");
   // A failed step leaves open what it had taken. Given back before the report, the output holds
   // on disk every line written before the failure while the user reads the report.
   release();
-  if (failure) host.reportFailure(*failure);
-  host.endProgram();
+  AfterRun next = AfterRun::kEnd;
+  if (failure) {
+    next = host.reportFailure(*failure);
+  } else if (done) {
+    next = host.reportDone(*done);
+  }
+  if (next == AfterRun::kEnd) host.endProgram();
+  return next;
 }
 
 }  // namespace quenbrax

@@ -115,7 +115,7 @@ TEST_F(QuenbraxConvert, FailurePrintsNumberAndDescriptionAndLeavesWhatWasWritten
   } kCases[] = {
       {{"missing.xlsx", "12"}, "Quenbrax: error 2: ", {"vzorci.xlsx"}, ""},
       {{"vzorci.xlsx"},
-       "Quenbrax: error 16: ",
+       "Quenbrax: error 16: No row was given. ",
        {"vzorci.xlsx", "vzorci.phrq"},
        "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n"},
       {{"vzorci.xlsx", "-3"},

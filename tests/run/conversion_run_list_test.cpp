@@ -93,6 +93,7 @@ TEST(ConversionRunList, AListGivesOneFileNamedAfterTheRowsWritten) {
   EXPECT_FALSE(host.failure) << host.failure->description();
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "vzorci_rows_2-5.phrq"}));
   EXPECT_EQ(run.filesLeft(), std::vector<std::filesystem::path>{dir / "vzorci_rows_2-5.phrq"});
+  EXPECT_EQ(host.filesReported, run.filesLeft()) << "the closing message names the file";
   EXPECT_EQ(readFile(dir / "vzorci_rows_2-5.phrq"),
             listHead("# Prazne vrstice / Empty rows left out: 4, 6\r\n") + solutionOf(2) + "\r\n" +
                 solutionOf(3) + "\r\n" + solutionOf(5));
@@ -173,7 +174,8 @@ TEST(ConversionRunList, TheRowsWrittenAreCheckedUnderTheChoice) {
     std::vector<int> rows;
     for (const RowCheck& check : host.shownFindings) rows.push_back(check.row);
     EXPECT_EQ(rows, c.rowsWithFindings);
-    EXPECT_EQ(host.count("showFindings"), c.rowsWithFindings.empty() ? 0 : 1);
+    EXPECT_EQ(host.count("reportDone"), c.stopAfter == 0 ? 1 : 0)
+        << "no closing message after a stop";
   }
   // Of many rows with findings the first kMostRowsWithFindingsShown are kept to show, and the
   // rest counted: what the run holds does not grow with the list.
@@ -374,6 +376,7 @@ TEST(ConversionRunList, EachRowItsOwnFileAsASingleRowGivesIt) {
   EXPECT_EQ(run.filesLeft(),
             (std::vector<std::filesystem::path>{dir / "ID_S2-row_2.phrq", dir / "ID_S3-row_3.phrq",
                                                 dir / "ID_S5-row_5.phrq"}));
+  EXPECT_EQ(host.filesReported, run.filesLeft()) << "the closing message names every file";
   for (int row : {2, 3, 5}) {
     EXPECT_EQ(
         readFile(dir / ("ID_S" + std::to_string(row) + "-row_" + std::to_string(row) + ".phrq")),

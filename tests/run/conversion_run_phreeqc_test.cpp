@@ -131,6 +131,13 @@ TEST_F(ConversionRunPhreeqcTest, ListGivesATableWhoseIndicesArePhreeqcsForEveryS
   ASSERT_EQ(run_.phreeqcRuns().size(), 1u);
   EXPECT_EQ(host.count("showPhreeqcResults"), 1);
   EXPECT_EQ(host.calls.back(), "endProgram");
+  // The closing message comes after PHREEQC's results and names its output and table after the
+  // file they belong to.
+  const auto results = std::find(host.calls.begin(), host.calls.end(), "showPhreeqcResults");
+  EXPECT_NE(std::find(results, host.calls.end(), "reportDone"), host.calls.end());
+  EXPECT_EQ(host.filesReported,
+            (std::vector<std::filesystem::path>{dir_ / "vzorci_rows_2-24.phrq", dir_ / "vzorci_rows_2-24.out",
+                                                dir_ / "vzorci_rows_2-24.si.tsv"}));
   EXPECT_EQ(host.shownPhreeqcRuns[0].results.solutions.size(), 23u);
   EXPECT_EQ(host.shownIonBalances.size(), 23u);  // every row has its major ions
 
@@ -170,6 +177,8 @@ TEST_F(ConversionRunPhreeqcTest, RefusedInputIsShownThenReported) {
   const auto results = std::find(host.calls.begin(), host.calls.end(), "showPhreeqcResults");
   const auto report = std::find(host.calls.begin(), host.calls.end(), "reportFailure");
   EXPECT_LT(results, report);
+  EXPECT_EQ(host.count("reportDone"), 0) << "a refused input is a failure, not a closing message";
+  EXPECT_EQ(host.count("noteFindings"), 1) << "what PHREEQC will do with the values, before it";
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ID_L-1-row_2.si.tsv"));
   EXPECT_EQ(run_.filesLeft(), std::vector<std::filesystem::path>{dir_ / "ID_L-1-row_2.phrq"});
 }

@@ -119,9 +119,9 @@ std::filesystem::path writeExample(const std::filesystem::path& path) {
   return path;
 }
 
-// The choice given with the row goes to the writer; the row is then checked, and the host is
-// shown the findings once the file is written and named, before the program ends. With nothing
-// found, or after a failure, nothing is shown.
+// The choice given with the row goes to the writer; the row is then checked, and the closing
+// message names the file and shows the findings once the file is written and named, before the
+// program ends. After a failure there is no closing message.
 TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIsNamed) {
   TempDir dir;
   XlsxFixture fixture(dir / "vzorci.xlsx");
@@ -156,9 +156,12 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
     ASSERT_FALSE(host.failure) << host.failure->description();
     std::vector<std::string> expectedCalls = {"chooseWorkbook", "showWorkbook", "bringToFront",
                                               "askRow", "hideWorkbook"};
-    if (!c.cells.empty()) expectedCalls.push_back("showFindings");
+    if (!c.cells.empty()) expectedCalls.push_back("noteFindings");
+    expectedCalls.push_back("reportDone");
     expectedCalls.push_back("endProgram");
     EXPECT_EQ(host.calls, expectedCalls);
+    EXPECT_EQ(host.filesReported, std::vector<std::filesystem::path>{*run.outputLeft()});
+    EXPECT_EQ(host.notedFindings.size(), host.shownFindings.size()) << "noted, then shown again";
 
     const std::vector<std::string> lines = splitLines(readFile(*run.outputLeft()));
     std::vector<std::string> manganese;
@@ -180,7 +183,42 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
   ScriptedHost host(dir / "vzorci.xlsx", "12");
   ConversionRun(fs).run(host);
   ASSERT_TRUE(host.failure);
-  EXPECT_EQ(host.count("showFindings"), 0);
+  EXPECT_EQ(host.count("reportDone"), 0);
+}
+
+// The user's answer to the closing message or to the failure report: another run leaves the
+// program running (the host starts the next run), anything else ends it.
+TEST(ConversionRun, AnotherRunAskedForAfterTheCloseDoesNotEndTheProgram) {
+  const struct {
+    std::string name;
+    std::string answer;  // at the row prompt
+    AfterRun afterDone, afterFailure, expected;
+  } kCases[] = {
+      {"success, close", "12", AfterRun::kEnd, AfterRun::kConvertAnother, AfterRun::kEnd},
+      {"success, another", "12", AfterRun::kConvertAnother, AfterRun::kEnd,
+       AfterRun::kConvertAnother},
+      {"failure, OK", "abc", AfterRun::kConvertAnother, AfterRun::kEnd, AfterRun::kEnd},
+      {"failure, try again", "abc", AfterRun::kEnd, AfterRun::kConvertAnother,
+       AfterRun::kConvertAnother},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+    ScriptedHost host(workbook, c.answer);
+    host.afterDone = c.afterDone;
+    host.afterFailure = c.afterFailure;
+    ConversionRun run;
+    EXPECT_EQ(run.run(host), c.expected);
+    EXPECT_EQ(host.count("endProgram"), c.expected == AfterRun::kEnd ? 1 : 0);
+    EXPECT_EQ(host.count("reportDone") + host.count("reportFailure"), 1);
+    // The same run object serves the next run afresh.
+    ScriptedHost next(workbook, "12");
+    EXPECT_EQ(run.run(next), AfterRun::kEnd);
+    EXPECT_FALSE(next.failure);
+    EXPECT_EQ(next.filesReported, run.filesLeft());
+    ASSERT_EQ(run.filesLeft().size(), 1u);
+  }
 }
 
 // Texts PHREEQC would read wrongly without a word, in the shapes a lab's workbook has them: a
@@ -267,15 +305,19 @@ TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   run.run(host);
 
   EXPECT_FALSE(host.failure) << host.failure->description();
-  // The row has no temperature and no ion balance.
+  // The row has no temperature and no ion balance: that is noted, and the closing message says
+  // it again.
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"chooseWorkbook", "showWorkbook", "bringToFront", "askRow",
-                                      "hideWorkbook", "showFindings", "endProgram"}));
+                                      "hideWorkbook", "noteFindings", "reportDone", "endProgram"}));
   EXPECT_EQ(fs.log, (std::vector<std::string>{"openForReading", "createForWriting", "closeHeldFile",
                                               "closeOutput", "renameNoReplace"}));
   EXPECT_EQ(host.dialog.initialFolder, ".");
-  EXPECT_EQ(host.dialog.filterDescription, "Odpri Excelovo datoteko (*.xlsx)");
-  EXPECT_EQ(host.dialog.filterPattern, "*.xlsx");
+  ASSERT_EQ(host.dialog.filters.size(), 2u);
+  EXPECT_EQ(host.dialog.filters[0].description, "Workbooks (*.xlsx *.xlsm *.xls *.ods)");
+  EXPECT_EQ(host.dialog.filters[0].pattern, "*.xlsx *.xlsm *.xls *.ods");
+  EXPECT_EQ(host.dialog.filters[1].description, "All files (*)");
+  EXPECT_EQ(host.dialog.filters[1].pattern, "*");
   EXPECT_EQ(host.prompt.title, "Vnesi \u0161t. vrstice / Input line number");
   EXPECT_EQ(host.prompt.prompt, "Vnesi vrstico / Input line number of the analysis: ");
   EXPECT_EQ(host.shownPath, workbook);
@@ -555,10 +597,13 @@ TEST(ConversionRun, FailureIsReportedOnceAndLeavesWhatWasWritten) {
 }
 
 // What the answer at the prompt makes of the run: an answer that holds no number is refused with
-// a description that quotes it, before anything is written; the empty answer (Cancel) still gives
-// row 0, which the sheet refuses after the four fixed lines; a number followed by letters is the
-// number.
-TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
+// a description that quotes it, before anything is written; an empty answer (Cancel, or nothing
+// but blanks typed) fails as row 0 would, after the four fixed lines, saying that no row was
+// given; a number followed by letters is the number.
+TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndAnEmptyOneSaysNoRowWasGiven) {
+  const std::string kNoRowGiven =
+      "No row was given. Type the number of a row of the sheet \"analize\" (for example 12) or a "
+      "list of rows (for example 2-5, 9).";
   const struct {
     std::string answer;
     std::optional<std::string> description;  // nothing: the run succeeds
@@ -573,7 +618,8 @@ TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
        "The answer \" x1\" holds no row number. Type the number of a row of the sheet "
        "\"analize\", for example 12.",
        "vzorci.phrq", ""},
-      {"", "", "vzorci.phrq", kFourFixedLines},  // the description is the sheet's, checked below
+      {"", kNoRowGiven, "vzorci.phrq", kFourFixedLines},
+      {" \t \n", kNoRowGiven, "vzorci.phrq", kFourFixedLines},
       {"12abc", std::nullopt, "ID_V-7-row_12.phrq", kRow12Output},
   };
   for (const auto& c : kCases) {
@@ -591,15 +637,23 @@ TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
     }
     ASSERT_TRUE(host.failure);
     EXPECT_EQ(host.failure->code(), FailureCode::kCellOutOfRange);
-    if (c.answer.empty()) {
-      EXPECT_EQ(host.failure->description(),
-                "Row 0, column 1 of sheet \"analize\" in " + workbook.string() +
-                    " lies outside the worksheet, whose rows run from 1 to 1048576 and columns "
-                    "from 1 to 16384; choose a row in that range");
-    } else {
-      EXPECT_EQ(host.failure->description(), *c.description);
-    }
+    EXPECT_EQ(host.failure->description(), *c.description);
   }
+}
+
+// Row 0 typed as a number is still the row the sheet refuses, in the sheet's own words.
+TEST(ConversionRun, Row0TypedIsRefusedByTheSheet) {
+  TempDir dir;
+  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+  ScriptedHost host(workbook, "0");
+  ConversionRun().run(host);
+  ASSERT_TRUE(host.failure);
+  EXPECT_EQ(host.failure->code(), FailureCode::kCellOutOfRange);
+  EXPECT_EQ(host.failure->description(),
+            "Row 0, column 1 of sheet \"analize\" in " + workbook.string() +
+                " lies outside the worksheet, whose rows run from 1 to 1048576 and columns "
+                "from 1 to 16384; choose a row in that range");
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kFourFixedLines);
 }
 
 TEST(ConversionRun, FailureDescriptionsNameTheFile) {

@@ -170,6 +170,35 @@ TEST(BelowLimit, ASemicolonInADataLineBecomesAComma) {
   }
 }
 
+// What the line holds in place of the cell's text, as the preview shows it beside the text; the
+// lines above hold these replacements.
+TEST(BelowLimit, ReplacementIsWhatTheLineHoldsInPlaceOfTheText) {
+  const struct {
+    ColumnGroup group;
+    CellValue value;
+    std::optional<std::string> replacements[5];  // keep, limit, half, zero, omit
+  } kCases[] = {
+      {ColumnGroup::kAnalytes, CellValue::text("<3"), {{}, "3", "1.5", "0", ""}},
+      {ColumnGroup::kAnalytes, CellValue::text(" < 0,02 "), {{}, "0.02", "0.01", "0", ""}},
+      {ColumnGroup::kAnalytes, CellValue::text("<0,0000003"), {{}, "3E-07", "1.5E-07", "0", ""}},
+      {ColumnGroup::kAnalytes, CellValue::text("<LOD"), {{}, "", "", "0", ""}},
+      {ColumnGroup::kAnalytes, CellValue::text("7,45"), {"7.45", "7.45", "7.45", "7.45", "7.45"}},
+      {ColumnGroup::kPhysicalParameters, CellValue::text("7,45"),
+       {"7.45", "7.45", "7.45", "7.45", "7.45"}},
+      {ColumnGroup::kPhysicalParameters, CellValue::text("<7"), {{}, {}, {}, {}, {}}},
+      {ColumnGroup::kSampleComments, CellValue::text("7,45"), {{}, {}, {}, {}, {}}},
+      {ColumnGroup::kAnalytes, CellValue::text("1;END"), {{}, {}, {}, {}, {}}},
+      {ColumnGroup::kAnalytes, CellValue::number(0.01), {{}, {}, {}, {}, {}}},
+      {ColumnGroup::kAnalytes, CellValue::empty(), {{}, {}, {}, {}, {}}},
+  };
+  for (const auto& c : kCases) {
+    for (std::size_t i = 0; i < std::size(kChoices); ++i) {
+      SCOPED_TRACE("\"" + c.value.text() + "\" under " + std::string(belowLimitName(kChoices[i])));
+      EXPECT_EQ(replacementOf(c.value, c.group, kChoices[i]), c.replacements[i]);
+    }
+  }
+}
+
 // Only a value below the limit in an analyte column is ever replaced; every other cell gives
 // prefix, text and suffix under every choice, and an empty cell no line.
 TEST(BelowLimit, EveryOtherCellGivesItsLineUnderEveryChoice) {
