@@ -19,8 +19,8 @@ enum class FailureCode : int {
   kNoWorkbookChosen = 1,      // the file dialog gave no path (Cancel)
   kWorkbookNotReadable = 2,   // the path names no file that can be opened for reading
   kNotAWorkbook = 10,         // not an .xlsx/.xlsm package, or a damaged one
-  kPasswordProtected = 11,    // an encrypted workbook (OLE container with EncryptedPackage)
-  kUnsupportedFormat = 12,    // a legacy .xls, an OpenDocument .ods and the like
+  kPasswordProtected = 11,    // an encrypted workbook (EncryptedPackage, or a .xls with FILEPASS)
+  kUnsupportedFormat = 12,    // a format not read: Excel before version 5, a code page not read
   kSheetNotFound = 13,        // the workbook has no sheet "analize"
   kMalformedWorkbook = 14,    // a part of the package breaks the format
   kCellHoldsError = 15,       // a mapped cell holds an error value such as #N/A

@@ -4,8 +4,9 @@
 // holds, take the identifier, close everything, rename the output after the sample and the row,
 // then, when the answer asks, run PHREEQC on what was written and show what it computed, say what
 // was written and what the checks found, end unless the user asks for another run. An answer that
-// is a list of rows gives one file with a solution per row, renamed after the first and last row
-// written, or a file per row. The run owns everything of the conversion while it lasts: the held
+// is a list of rows gives one file with a solution per row, renamed after the workbook and the
+// first and last row written, or a file per row. No rename replaces a file: a taken name is
+// numbered ("<name> (2).phrq"). The run owns everything of the conversion while it lasts: the held
 // workbook file, the open workbook, the output file and its first and final paths. Its host only
 // asks and shows. The first failure stops the run; what is still open is given back, the failure
 // is reported once through the host, and the program ends. Nothing is undone.
@@ -67,7 +68,9 @@ class ConversionRun {
   // process runner it is run through (the platform's unless set).
   void setPhreeqc(const PhreeqcSettings& settings) { phreeqc_ = settings; }
   void setProcessRunner(ProcessRunner& runner) { processRunner_ = &runner; }
-  // After run(): PHREEQC's runs, one per file it ran on to its end, in order.
+  // After run(): PHREEQC's runs, one per file it ran on to its end, in the order of filesLeft()
+  // (the first of them, when a failure or a stop ended the runs early): its files and exit
+  // status; what it computed went to the host and is not kept.
   const std::vector<PhreeqcRun>& phreeqcRuns() const { return phreeqcRuns_; }
 
  private:
@@ -87,7 +90,14 @@ class ConversionRun {
   // PHREEQC on each file written, its results shown; then throws the failure of the first file
   // it refused. Reports a stop the user asked for.
   void runPhreeqcOnFiles(RunHost& host, const std::map<int, double>& ionBalances);
-  // Renames the output file, never replacing; true when it was renamed.
+  // Creates the output under the first name, replacing only the leftover of a run that failed
+  // before writing a row (a prefix of the four fixed lines); when another file stands there,
+  // under the first free numbered name ("vzorci (2).phrq"), created new. The path becomes
+  // firstOutputPath_ and the last of filesLeft_.
+  void createFirstOutput();
+  // Renames the output file to `finalName`, or when that is taken to the first free of
+  // "<name> (2).phrq", "<name> (3).phrq", ..., never replacing; true when it was renamed. When
+  // the file system refuses the name, the output keeps its first name.
   bool renameOutput(const std::string& finalName);
   // Gives back what is still open: the output file (which writes out what it has), the workbook,
   // the held file.
@@ -96,7 +106,9 @@ class ConversionRun {
   FileSystem& fs_;
   std::unique_ptr<HeldFile> heldFile_;
   std::optional<AnalysisWorkbook> workbook_;
-  std::filesystem::path firstOutputPath_;
+  std::filesystem::path workbookPath_;
+  std::filesystem::path firstName_;        // the workbook's path with ".phrq" for its end
+  std::filesystem::path firstOutputPath_;  // where the output was created: firstName_ or numbered
   std::unique_ptr<WritableFile> output_;
   ListOutput listOutput_;
   std::vector<std::filesystem::path> filesLeft_;

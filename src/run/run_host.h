@@ -86,8 +86,10 @@ class RunHost {
   // asked, 0 asked when an open range leaves the number unknown until the sheet ends. Returns
   // false when the user asks to stop; the run then stops after the current row.
   virtual bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) = 0;
-  // After a list is written: which of its rows were left out as empty, in words
-  // ("Prazne vrstice / Empty rows left out: 25-30"). A host may show it or let the file say it.
+  // After a list is written: which of its rows were left out, in words, once for the empty rows
+  // ("Prazne vrstice / Empty rows left out: 25-30") and once for the rows with an error value
+  // ("Vrstice z napako / Rows with an error value left out: 10 (#N/A in BO10)"), each only when
+  // there are such rows. A host may show it or let the file and the findings say it.
   virtual void noteEmptyRows(const std::string& text) = 0;
   // After the user stopped a list: what was kept, in words; returns when the user has read it.
   virtual void reportStopped(const std::string& text) = 0;

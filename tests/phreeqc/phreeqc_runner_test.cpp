@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "failure_of.h"
 #include "files/file_system.h"
+#include "files/path_text.h"
 #include "phreeqc/process_runner.h"
 #include "phreeqc/windows_command_line.h"
 #include "xlsx_fixture.h"
@@ -76,7 +79,7 @@ class PhreeqcRunnerTest : public ::testing::Test {
     return path;
   }
   static std::string copyOf(const std::string& run, const std::string& name) {
-    return "copy " + (kRuns / run / (name + ".out")).string() + "\n";
+    return "copy " + pathText(kRuns / run / (name + ".out")) + "\n";
   }
 
   std::optional<PhreeqcRun> run(const std::filesystem::path& path,
@@ -111,9 +114,9 @@ TEST_F(PhreeqcRunnerTest, RunsWithAbsolutePathsInTheDatabaseFolderAndAnEmptyStan
 #endif
   ASSERT_TRUE(result);
   EXPECT_EQ(linesOf(readFile(std::filesystem::path(path).concat(".seen"))),
-            (std::vector<std::string>{path.string(), (samples() / "ID_V-7-row_12.out").string(),
-                                      (databases() / "minteq.v4.dat").string(),
-                                      databases().string(), "stdin 0"}));
+            (std::vector<std::string>{pathText(path), pathText(samples() / "ID_V-7-row_12.out"),
+                                      pathText(databases() / "minteq.v4.dat"),
+                                      pathText(databases()), "stdin 0"}));
   EXPECT_EQ(result->databaseFolder, databases());
   EXPECT_EQ(result->exitCode, 0);
   EXPECT_FALSE(result->failure());
@@ -164,8 +167,8 @@ TEST_F(PhreeqcRunnerTest, MissingDatabaseFailsBeforePhreeqcStarts) {
   std::filesystem::remove(databases() / "minteq.v4.dat");
   Failure failure = testing::failureOf([&] { run(path); });
   EXPECT_EQ(failure.code(), FailureCode::kPhreeqcDatabaseMissing);
-  EXPECT_NE(failure.description().find("The database minteq.v4.dat named by " + path.string() +
-                                       " is not in the database folder " + databases().string()),
+  EXPECT_NE(failure.description().find("The database minteq.v4.dat named by " + pathText(path) +
+                                       " is not in the database folder " + pathText(databases())),
             std::string::npos)
       << failure.description();
 
@@ -184,7 +187,7 @@ TEST_F(PhreeqcRunnerTest, SetDatabaseFolderIsTheWorkingFolder) {
   const std::filesystem::path path =
       input("single", "ID_V-7-row_12", "seen\n" + copyOf("single", "ID_V-7-row_12"));
   ASSERT_TRUE(run(path));
-  EXPECT_EQ(linesOf(readFile(std::filesystem::path(path).concat(".seen")))[3], other.string());
+  EXPECT_EQ(linesOf(readFile(std::filesystem::path(path).concat(".seen")))[3], pathText(other));
 }
 
 #if !defined(_WIN32)
@@ -223,6 +226,26 @@ TEST_F(PhreeqcRunnerTest, ProgramPastItsTimeLimitIsEnded) {
 #endif
 }
 
+#if !defined(_WIN32)
+TEST_F(PhreeqcRunnerTest, WhatItStartedAndLeftHoldingItsOutputIsEnded) {
+  const std::filesystem::path path =
+      input("single", "ID_V-7-row_12", "linger\n" + copyOf("single", "ID_V-7-row_12"));
+  ASSERT_TRUE(run(path));
+  const int pid = std::stoi(readFile(std::filesystem::path(path).concat(".pid")));
+  // Ended, though perhaps not yet reaped by the process that adopted it.
+  for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (status >> pidText >> name >> state && state == "Z") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  const bool gone = !(status >> pidText >> name >> state) || state == "Z";
+  EXPECT_TRUE(gone) << "process " << pid << " is still " << state;
+}
+#endif
+
 TEST_F(PhreeqcRunnerTest, StopAskedWhileItRunsEndsIt) {
   const std::filesystem::path path = input("single", "ID_V-7-row_12", "sleep 30\n");
   int asked = 0;
@@ -239,10 +262,20 @@ TEST_F(PhreeqcRunnerTest, ScreenOutputIsKeptBounded) {
   EXPECT_EQ(result->screen.size(), 64u * 1024u);
   EXPECT_TRUE(result->screenCut);
 
-  // One that prints without end, as PHREEQC does without its database, ends at its limit.
+  // One that prints without end, as PHREEQC does without its database, ends at its limit, and
+  // the failure quotes what it printed, once.
+  path = input("list", "rows_2-24", "flood\n");
+  settings_.timeLimit = std::chrono::milliseconds(300);
+  const Failure failure = testing::failureOf([&] { run(path); });
+  EXPECT_EQ(failure.code(), FailureCode::kPhreeqcTimedOut);
+  EXPECT_NE(failure.description().find(
+                "and was ended. It printed: ERROR: Cannot open file, minteq.v4.dat. Allow"),
+            std::string::npos)
+      << failure.description();
+
+  // The runner itself keeps the first 64 KiB of it.
   ProcessRequest request;
   request.program = program_;
-  path = input("list", "rows_2-24", "flood\n");
   request.arguments = {path, samples() / "rows_2-24.out", databases() / "minteq.v4.dat"};
   request.workingFolder = databases();
   request.timeLimit = std::chrono::milliseconds(500);

@@ -394,12 +394,14 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
   } kCases[] = {
       {std::nullopt, false, "ID_NoID-row_7.phrq"},
       {std::nullopt, true, "ID_17-row_7.phrq"},
-      {"a/b", false, "vzorci.phrq"},
+      // A character no file name on Linux or Windows may hold becomes "_".
+      {"a/b", false, "ID_a_b-row_7.phrq"},
+      {"PV-10/2026", false, "ID_PV-10_2026-row_7.phrq"},
       {"..", false, "ID_..-row_7.phrq"},
-      {"../x", false, "vzorci.phrq"},
+      {"../x", false, "ID_.._x-row_7.phrq"},
       {"-rf", false, "ID_-rf-row_7.phrq"},
       {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false,
-       "ID_a & b | c \"d\" ; $(touch pwned) `touch pwned2`-row_7.phrq"},
+       "ID_a & b _ c _d_ ; $(touch pwned) `touch pwned2`-row_7.phrq"},
       {"\u010Crni potok", false, "ID_\u010Crni potok-row_7.phrq"},
       {longIdentifier, false, "vzorci.phrq"},  // the name would exceed 255 bytes
       {"", false, "ID_NoID-row_7.phrq"},       // empty text counts as empty
@@ -428,7 +430,9 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
   }
 }
 
-TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
+// A second run of the same row finds the final name taken: its file takes the first free
+// numbered name, and the first run's file is left as it was.
+TEST(ConversionRun, SecondRunNumbersTheFinalNameAndLeavesTheFirstRunsFile) {
   TempDir dir;
   const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
   {
@@ -438,27 +442,93 @@ TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
   }
   // Mark the first run's file so that any change to it shows.
   writeFile(dir / "ID_V-7-row_12.phrq", "kept as it was");
+  writeFile(dir / "ID_V-7-row_12 (2).phrq", "a file of the user's own");
   ScriptedHost host(workbook, "12");
   ConversionRun run;
   run.run(host);
   EXPECT_FALSE(host.failure);
   ASSERT_TRUE(run.outputLeft());
-  EXPECT_EQ(*run.outputLeft(), dir / "vzorci.phrq");
+  EXPECT_EQ(*run.outputLeft(), dir / "ID_V-7-row_12 (3).phrq");
   EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), "kept as it was");
-  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kRow12Output);
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12 (2).phrq"), "a file of the user's own");
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12 (3).phrq"), kRow12Output);
+  EXPECT_EQ(filesIn(dir.path()),
+            (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq", "ID_V-7-row_12 (2).phrq",
+                                   "ID_V-7-row_12 (3).phrq"}));
   EXPECT_EQ(host.calls.back(), "endProgram");
 }
 
-TEST(ConversionRun, ExistingFileUnderTheFirstNameIsReplaced) {
+// Under the first name only the leftover of a run that failed before writing a row (a prefix
+// of the four fixed lines, as Cancel at the prompt leaves) is replaced; any other file there is
+// left untouched, and the output is made under the first free numbered name instead.
+TEST(ConversionRun, OnlyALeftoverUnderTheFirstNameIsReplaced) {
+  const struct {
+    std::string name;
+    std::string content;  // of vzorci.phrq before the run
+    bool replaced;
+  } kCases[] = {
+      {"the four fixed lines", kFourFixedLines, true},
+      {"the database line of a list", "Database minteq.v4.dat\r\n", true},
+      {"an empty file", "", true},
+      {"a cut fixed line", "Database minteq.v4", true},
+      {"another run's result", kRow12Output, false},
+      {"the fixed lines and a little more", std::string(kFourFixedLines) + "#", false},
+      {"a file of the user's own", std::string(5000, 'o'), false},
+      {"a prefix of another text", "Database phreeqc.dat\r\n", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+    writeFile(dir / "vzorci.phrq", c.content);
+    if (!c.replaced) writeFile(dir / "vzorci (2).phrq", "taken too");
+    ScriptedHost host(workbook, "12");
+    ConversionRun run;
+    run.run(host);
+    ASSERT_FALSE(host.failure) << host.failure->description();
+    EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
+    EXPECT_EQ(run.filesLeft(), std::vector<std::filesystem::path>{dir / "ID_V-7-row_12.phrq"});
+    if (c.replaced) {
+      EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
+    } else {
+      EXPECT_EQ(readFile(dir / "vzorci.phrq"), c.content);
+      EXPECT_EQ(readFile(dir / "vzorci (2).phrq"), "taken too");
+      EXPECT_EQ(filesIn(dir.path()),
+                (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq", "vzorci (2).phrq",
+                                       "ID_V-7-row_12.phrq"}));
+    }
+  }
+}
+
+// A result that keeps its first name (no final name could be made) is never destroyed by the
+// next run: that run's output takes a numbered first name, and every path said is the one
+// written.
+TEST(ConversionRun, AResultUnderTheFirstNameSurvivesTheNextRun) {
   TempDir dir;
-  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
-  writeFile(dir / "vzorci.phrq", std::string(5000, 'o'));
-  ScriptedHost host(workbook, "12");
-  ConversionRun run;
-  run.run(host);
-  EXPECT_FALSE(host.failure);
-  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
-  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
+  {
+    XlsxFixture fixture(dir / "vzorci.xlsx");
+    fixture.sheet("analize").text(34, 3, std::string(300, 'x')).number(34, 13, 7.1);
+    fixture.text(12, 3, std::string(300, 'y')).number(12, 13, 7.2).text(13, 3, "V-8");
+    fixture.number(13, 13, 7.3);
+    fixture.save();
+  }
+  const auto convert = [&](const std::string& row) {
+    ScriptedHost host(dir / "vzorci.xlsx", row);
+    ConversionRun run;
+    run.run(host);
+    EXPECT_FALSE(host.failure) << host.failure->description();
+    return run.filesLeft();
+  };
+  EXPECT_EQ(convert("34"), std::vector<std::filesystem::path>{dir / "vzorci.phrq"});
+  const std::string row34 = readFile(dir / "vzorci.phrq");
+  EXPECT_NE(row34.find("# Vrsta v Excelovi tabeli: 34\r\n"), std::string::npos);
+  EXPECT_EQ(convert("12"), std::vector<std::filesystem::path>{dir / "vzorci (2).phrq"});
+  EXPECT_EQ(convert("13"), std::vector<std::filesystem::path>{dir / "ID_V-8-row_13.phrq"});
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), row34);
+  EXPECT_NE(readFile(dir / "vzorci (2).phrq").find("# Vrsta v Excelovi tabeli: 12\r\n"),
+            std::string::npos);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq",
+                                                        "vzorci (2).phrq", "ID_V-8-row_13.phrq"}));
 }
 
 // Where a run fails, what it reports, and what it leaves: the output under its first name

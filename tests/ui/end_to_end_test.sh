@@ -37,7 +37,7 @@
 #   pick     press the button, choose the workbook, click row 12's number in the preview and press
 #            Return: ID_V-7-row_12.phrq is left, as in convert. Then start the program again,
 #            select rows 2 to 24 by dragging over their numbers, press Return (and once more for
-#            the findings of row 2): rows_2-24.phrq is left, with 23 solutions and the bytes
+#            the findings of row 2): vzorci_rows_2-24.phrq is left, with 23 solutions and the bytes
 #            quenbrax-convert writes for "2-24".
 #   open     start the program with the workbook's name as its argument (as a file manager's
 #            "Open with" does), press the button: no file dialog, the row prompt comes at once;
@@ -335,17 +335,17 @@ case "$case_name" in
     xdotool key Return
     # Row 2's value below the detection limit is kept as typed: the findings are shown with the
     # file's name.
-    await_closing -t "Vrstica 2 / Row 2" rows_2-24.phrq
+    await_closing -t "Vrstica 2 / Row 2" vzorci_rows_2-24.phrq
     xdotool key Return
     expect_exit_status 0
-    expect_files vzorci.xlsx rows_2-24.phrq
-    [[ $(grep -c '^Solution ' "$folder/rows_2-24.phrq") == 23 ]] ||
+    expect_files vzorci.xlsx vzorci_rows_2-24.phrq
+    [[ $(grep -c '^Solution ' "$folder/vzorci_rows_2-24.phrq") == 23 ]] ||
       fail "the list's file does not hold 23 solutions"
     mkdir "$work/cli-list"
     cp "$folder/vzorci.xlsx" "$work/cli-list/vzorci.xlsx"
     (cd "$work/cli-list" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx "2-24" >/dev/null 2>&1) ||
       fail "quenbrax-convert failed on the same list"
-    cmp "$folder/rows_2-24.phrq" "$work/cli-list/rows_2-24.phrq" ||
+    cmp "$folder/vzorci_rows_2-24.phrq" "$work/cli-list/vzorci_rows_2-24.phrq" ||
       fail "the list's file differs from quenbrax-convert's"
     ;;
   convert)

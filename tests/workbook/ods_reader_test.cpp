@@ -133,14 +133,15 @@ TEST(OdsReader, EachValueTypeReadsAsTheValueTheSheetShows) {
   EXPECT_EQ(workbook.cell(1, 16).text(), "TRUE");
 }
 
-TEST(OdsReader, ParagraphsAndTheirWhiteSpaceGiveTheCellsText) {
+TEST(OdsReader, ParagraphsAndTheirSpacesGiveTheCellsText) {
   const struct {
     std::string content;
     std::string text;
   } kCases[] = {
       {p("first") + p("second"), "first\nsecond"},
       {p("a<text:s text:c=\"3\"/>b<text:tab/>c<text:line-break/>d"), "a   b\tc\nd"},
-      {p("  a \n\t b  "), "a b"},
+      // As LibreOffice reads them: the characters as written, no white space collapsed.
+      {p("  a \n\t b  "), "  a \n\t b  "},
       {p("<text:s/>a<text:s/>"), " a "},
       {p("x<text:span text:style-name=\"T1\">y <text:s/></text:span>z"), "xy  z"},
       {"<office:annotation><text:p>a note</text:p></office:annotation>" + p("value"), "value"},
@@ -167,7 +168,8 @@ TEST(OdsReader, ErrorValuesFailTheWriterAndShowAsErrors) {
           cell("table:formula=\"of:=SQRT(-1)\" office:value-type=\"string\" "
                "office:string-value=\"\" calcext:value-type=\"error\"",
                p("Err:502")) +
-          cell("table:formula=\"of:=[.A1]*2\""))));
+          cell("table:formula=\"of:=[.A1]*2\"") +
+          cell("table:formula=\"of:=[.A1]*3\" office:value-type=\"float\" office:value=\"\""))));
   const Failure division = failureOf([&] { workbook.cell(1, 2); });
   EXPECT_EQ(division.code(), FailureCode::kCellHoldsError);
   EXPECT_EQ(division.description(),
@@ -183,6 +185,7 @@ TEST(OdsReader, ErrorValuesFailTheWriterAndShowAsErrors) {
   EXPECT_EQ(noResult.code(), FailureCode::kNoFormulaResult);
   EXPECT_TRUE(contains(noResult.description(), "Cell D1 ")) << noResult.description();
   EXPECT_EQ(workbook.rawCell(1, 4), CellValue::empty());
+  EXPECT_EQ(failureOf([&] { workbook.cell(1, 5); }).code(), FailureCode::kNoFormulaResult);
   EXPECT_EQ(workbook.cell(1, 1), CellValue::number(1));
 }
 

@@ -181,19 +181,10 @@ class ContentScan : public XmlHandler {
   }
 
   void characters(std::string_view text) override {
+    // The characters as written: LibreOffice collapses no white space in a cell's paragraphs
+    // (it writes a run of blanks as one blank and text:s, and reads back whatever stands there).
     if (paragraphDepth_ == 0 || skipDepth_ != 0 || cell_ == nullptr) return;
-    for (const char c : text) {
-      if (isXmlSpace(c)) {
-        // White space collapses: one blank for a run, none at the paragraph's start.
-        if (atParagraphStart_ || lastWasSpace_) continue;
-        append(" ", 1);
-        lastWasSpace_ = true;
-      } else {
-        append(&c, 1);
-        lastWasSpace_ = false;
-        atParagraphStart_ = false;
-      }
-    }
+    append(text.data(), text.size());
   }
 
   void startElement(std::string_view name, const char** attributes) override {
@@ -459,8 +450,6 @@ class ContentScan : public XmlHandler {
     paragraphDepth_ = depth_;
     if (cell_->hasParagraph) append("\n", 1);
     cell_->hasParagraph = true;
-    atParagraphStart_ = true;
-    lastWasSpace_ = false;
     stream_->setTextWanted(true);
   }
 
@@ -473,13 +462,10 @@ class ContentScan : public XmlHandler {
         count = *parsed;
       }
       for (std::int64_t i = 0; i < count && !cell_->textTooLong; ++i) append(" ", 1);
-      produced();
     } else if (name == "tab") {
       append("\t", 1);
-      produced();
     } else if (name == "line-break") {
       append("\n", 1);
-      produced();
     } else if (name == "note" || name == "note-body" || name == "ruby-text" ||
                name == "annotation" || name == "frame" || name == "custom-shape" || name == "g" ||
                name == "rect" || name == "line" || name == "ellipse" || name == "circle" ||
@@ -491,12 +477,6 @@ class ContentScan : public XmlHandler {
       skip();
     }
     // Spans, links and the like: their text is the paragraph's.
-  }
-
-  // After a character an element stands for: kept, and no white space collapses into it.
-  void produced() {
-    atParagraphStart_ = false;
-    lastWasSpace_ = false;
   }
 
   void append(const char* text, std::size_t size) {
@@ -522,8 +502,6 @@ class ContentScan : public XmlHandler {
   }
 
   void endParagraph() {
-    // White space at the paragraph's end is no part of it.
-    if (lastWasSpace_ && !cell_->text.empty() && cell_->text.back() == ' ') cell_->text.pop_back();
     paragraphDepth_ = 0;
     stream_->setTextWanted(false);
   }
@@ -618,8 +596,6 @@ class ContentScan : public XmlHandler {
   std::int64_t nextColumn_ = 1;
   std::vector<RawCell> building_;
   RawCell* cell_ = nullptr;  // the cell being read, in building_; none in a row passed over
-  bool atParagraphStart_ = false;
-  bool lastWasSpace_ = false;
 };
 
 class OdsReader final : public FormatReader {
@@ -713,6 +689,12 @@ class OdsReader final : public FormatReader {
       return CellValue::error(code.empty() ? "Err" : std::move(code));
     }
     const DateSystem system = scan_.dateSystem();
+    // A formula whose value attribute is missing or empty: the file does not store its result
+    // (as programs write formulas that they never calculate).
+    if (cell.formula && cell.type != ValueType::kNone && cell.type != ValueType::kString &&
+        cell.type != ValueType::kUnknown && trimXmlSpace(cell.value).empty()) {
+      return std::nullopt;
+    }
     switch (cell.type) {
       case ValueType::kNone:
         // A formula with no value and no paragraph has no stored result; one whose paragraph
