@@ -372,7 +372,7 @@ bool ConversionRun::renameOutput(const std::string& finalName) {
     const std::string name = number == 1 ? finalName : numberedName(finalName, number);
     switch (fs_.renameNoReplace(firstOutputPath_, name)) {
       case RenameResult::kRenamed:
-        filesLeft_.back() = firstOutputPath_.parent_path() / name;
+        filesLeft_.back() = firstOutputPath_.parent_path() / pathOfText(name);
         return true;
       case RenameResult::kTargetExists:
         continue;  // the next number

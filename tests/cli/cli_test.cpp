@@ -35,7 +35,11 @@ Outcome runConvert(const std::vector<std::string>& arguments,
 void writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
   // A sound analysis, which gives no finding, with pH 7.45 and 0.12 of N(-3).
-  fixture.sheet("analize").text(12, 3, "V-7").soundAnalysis(12).number(12, 13, 7.45).number(12, 53, 0.12);
+  fixture.sheet("analize")
+      .text(12, 3, "V-7")
+      .soundAnalysis(12)
+      .number(12, 13, 7.45)
+      .number(12, 53, 0.12);
   fixture.save();
 }
 
@@ -414,11 +418,10 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
     if (!c.out.empty()) {
       EXPECT_EQ(outcome.out, c.out) << shown;
     } else {
-      EXPECT_EQ(
-          outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n"
-                            "1\tmissing: Ca, Mg, Na, Cl, SO4, Alkalinity\t\t\t\n1\t\tH1\t",
-                            0),
-          0u)
+      EXPECT_EQ(outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n"
+                                  "1\tmissing: Ca, Mg, Na, Cl, SO4, Alkalinity\t\t\t\n1\t\tH1\t",
+                                  0),
+                0u)
           << outcome.out;
     }
   }

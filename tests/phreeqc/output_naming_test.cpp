@@ -6,15 +6,10 @@
 #include <string>
 
 #include "failure.h"
+#include "files/path_text.h"
 
 namespace quenbrax {
 namespace {
-
-// The path that the UTF-8 text `text` names, on Windows as well (where a narrow string is read
-// in the ANSI code page).
-std::filesystem::path utf8Path(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 TEST(FirstOutputPath, RemovesTheLastFiveCharactersAndAppendsPhrq) {
   const struct {
@@ -35,7 +30,7 @@ TEST(FirstOutputPath, RemovesTheLastFiveCharactersAndAppendsPhrq) {
       {"/d/a\U0001F600bcde", "/d/a.phrq"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(firstOutputPath(utf8Path(c.workbook)).native(), utf8Path(c.output).native())
+    EXPECT_EQ(firstOutputPath(pathOfText(c.workbook)).native(), pathOfText(c.output).native())
         << c.workbook;
   }
 }
@@ -80,7 +75,7 @@ TEST(FirstOutputPath, FailsWhenTheCutWouldReachIntoTheFolder) {
   };
   for (const std::string& workbook : kWorkbooks) {
     try {
-      firstOutputPath(utf8Path(workbook));
+      firstOutputPath(pathOfText(workbook));
       ADD_FAILURE() << "\"" << workbook << "\" gave an output path";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), FailureCode::kPathTooShort) << workbook;

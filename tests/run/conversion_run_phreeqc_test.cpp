@@ -135,9 +135,9 @@ TEST_F(ConversionRunPhreeqcTest, ListGivesATableWhoseIndicesArePhreeqcsForEveryS
   // file they belong to.
   const auto results = std::find(host.calls.begin(), host.calls.end(), "showPhreeqcResults");
   EXPECT_NE(std::find(results, host.calls.end(), "reportDone"), host.calls.end());
-  const PhreeqcRun& ran = run_.phreeqcRuns()[0];
-  EXPECT_EQ(host.filesReported,
-            (std::vector<std::filesystem::path>{ran.input, ran.output, ran.table}));
+  EXPECT_EQ(host.filesReported, (std::vector<std::filesystem::path>{
+                                    dir_ / "vzorci_rows_2-24.phrq", dir_ / "vzorci_rows_2-24.out",
+                                    dir_ / "vzorci_rows_2-24.si.tsv"}));
   EXPECT_EQ(host.shownPhreeqcRuns[0].results.solutions.size(), 23u);
   EXPECT_EQ(host.shownIonBalances.size(), 23u);  // every row has its major ions
 
