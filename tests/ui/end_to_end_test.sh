@@ -215,10 +215,12 @@ expect_files() {
 # A real X server on a display of its own. The number is drawn at random from 100 to 999 rather
 # than taken as the lowest free one: a number that another test's server has just given up can
 # still lose its socket to that server's shutdown, which leaves the new server unreachable. A
-# number in use makes Xvfb give up, and another is drawn.
+# number in use makes Xvfb give up, and another is drawn. -noreset: the check that the server can
+# be reached is its first client, and a server that resets once its last client has gone refuses
+# the program's connection for that moment.
 start_x_server() {
   local number=$((100 + RANDOM % 900))
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$work/xvfb.log" &
   xvfb_pid=$!
   export DISPLAY=":$number"
   wait_until bash -c 'kill -0 "$0" 2>/dev/null || exit 0; xwininfo -root >/dev/null 2>&1' \
