@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -596,6 +597,57 @@ TEST(OdsRowSkipper, ReadsAsTheParserAloneReads) {
   EXPECT_EQ(read[1], "11: 1=2only text");
   EXPECT_EQ(read[2], "12: 1=17");
   EXPECT_EQ(read[3], "13: 1=18");
+}
+
+}  // namespace
+}  // namespace quenbrax
+
+namespace quenbrax {
+namespace {
+
+// tests/data/workbooks/libreoffice_kinds.ods, saved by LibreOffice Calc 7.4 (see the README
+// there): every value and formula result reads as the sheet shows it.
+TEST(OdsWorkbook, AWorkbookSavedByLibreOfficeReadsAsItShows) {
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(
+      std::filesystem::path(QUENBRAX_TEST_WORKBOOKS) / "libreoffice_kinds.ods");
+  EXPECT_EQ(workbook.sheetName(), "Analize");
+  const struct {
+    int column;
+    CellValue value;
+  } kCases[] = {
+      {1, CellValue::text("V-7")},
+      {2, CellValue::number(7.45)},
+      {3, CellValue::number(6)},                        // =2*3
+      {4, CellValue::text("text")},                     // ="text"
+      {5, CellValue::boolean(true)},                    // =A1="V-7"
+      {7, CellValue::number(0)},                        // the constant FALSE, stored and shown as 0
+      {8, CellValue::date(45416, DateSystem::k1900)},   // 4.5.2024
+      {9, CellValue::date(0.4375, DateSystem::k1900)},  // 10:30
+      {10, CellValue::text("")},                        // =""
+      {12, CellValue::text("Vodnjak Iška loka ")},
+      {14, CellValue::number(-0.012)},
+      {15, CellValue::number(1e-20)},
+      {16, CellValue::boolean(true)},
+      {17, CellValue::text("prva vrstica\ndruga   vrstica")},
+      {18, CellValue::number(463450)},
+      {19, CellValue::empty()},  // covered by the merged cell
+      {20, CellValue::number(0.25)},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(workbook.cell(1, c.column), c.value) << "column " << c.column;
+  }
+  EXPECT_EQ(workbook.cell(1, 15).text(), "1E-20");
+  EXPECT_EQ(workbook.cell(1, 17).text(), "prva vrstica druga   vrstica");
+  EXPECT_EQ(workbook.rawCell(1, 6), CellValue::error("#DIV/0!"));   // =1/0
+  EXPECT_EQ(workbook.rawCell(1, 11), CellValue::error("#N/A"));     // =NA()
+  EXPECT_EQ(workbook.rawCell(1, 13), CellValue::error("Err:502"));  // =SQRT(-1)
+  for (const int column : {6, 11, 13}) {
+    EXPECT_EQ(failureOf([&] { workbook.cell(1, column); }).code(), FailureCode::kCellHoldsError);
+  }
+  EXPECT_EQ(workbook.nextRowWithCells(2), 1000);
+  EXPECT_EQ(workbook.cell(1000, 1), CellValue::text("V-1000"));
+  EXPECT_EQ(workbook.cell(1000, 2), CellValue::number(14.9));  // =B1*2
+  EXPECT_EQ(workbook.nextRowWithCells(1001), 0);
 }
 
 }  // namespace
