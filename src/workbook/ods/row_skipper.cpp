@@ -1,6 +1,7 @@
 #include "workbook/ods/row_skipper.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,13 @@ constexpr std::pair<std::string_view, std::string_view> kBindings[] = {
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
+
+// The bytes that matter in a tag's attributes: its end, quotes, and the '<' that none may hold.
+constexpr auto kSpecial = [] {
+  std::array<bool, 256> special{};
+  for (const unsigned char c : {'<', '>', '"', '\''}) special[c] = true;
+  return special;
+}();
 
 // The name after its prefix.
 std::string_view localName(std::string_view name) {
@@ -119,18 +127,30 @@ void RowSkipper::emit(std::size_t end) {
 }
 
 void RowSkipper::leaveOut(std::size_t end) {
+  const char* const held = buffer_.data();
   std::size_t lineBreaks = 0;
   std::size_t lastLine = begin_;
-  for (std::size_t i = begin_; i < end; ++i) {
-    if (buffer_[i] == '\n') {
-      ++lineBreaks;
-      lastLine = i + 1;
-    }
+  for (std::size_t at = begin_; at < end;) {
+    const void* found = std::memchr(held + at, '\n', end - at);
+    if (found == nullptr) break;
+    ++lineBreaks;
+    at = lastLine = static_cast<std::size_t>(static_cast<const char*>(found) - held) + 1;
   }
-  std::size_t characters = 0;
-  for (std::size_t i = lastLine; i < end; ++i) {
-    if ((static_cast<unsigned char>(buffer_[i]) & 0xC0) != 0x80) ++characters;
+  // The characters of the last line: its bytes but the UTF-8 continuation bytes (10xxxxxx),
+  // eight at a time.
+  std::size_t continuation = 0;
+  std::size_t at = lastLine;
+  for (; at + 8 <= end; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, held + at, 8);
+    // A 1 in each byte that is one, summed across the bytes by the multiplication.
+    const std::uint64_t ones = (word & ~(word << 1) & 0x8080808080808080ULL) >> 7;
+    continuation += static_cast<std::size_t>((ones * 0x0101010101010101ULL) >> 56);
   }
+  for (; at < end; ++at) {
+    if ((static_cast<unsigned char>(held[at]) & 0xC0) == 0x80) ++continuation;
+  }
+  const std::size_t characters = end - lastLine - continuation;
   begin_ = end;
   if (passedOver_) passedOver_(lineBreaks, characters);
 }
@@ -169,18 +189,22 @@ bool RowSkipper::readTag(std::size_t at, Tag& tag, bool& more, bool& refused) co
     }
     ++pos;
   }
-  tag.name.assign(buffer_.data() + nameBegin, pos - nameBegin);
+  tag.name = std::string_view(buffer_.data() + nameBegin, pos - nameBegin);
   if (tag.name.empty()) {
     refused = true;
     return false;
   }
   const std::size_t attributesBegin = pos;
+  // The '>' that ends the tag is the first one outside quoted values, and no '<' stands in a
+  // tag, quoted or not.
+  const char* const held = buffer_.data();
   char quote = 0;
-  for (;;) {
-    if (!need(pos)) return false;
-    const char c = buffer_[pos];
+  for (;; ++pos) {
+    if (pos >= end_ && !need(pos)) return false;
+    const char c = held[pos];
+    if (!kSpecial[static_cast<unsigned char>(c)]) continue;
     if (c == '<') {
-      refused = true;  // no '<' stands in a tag, quoted or not
+      refused = true;
       return false;
     }
     if (quote != 0) {
@@ -190,7 +214,6 @@ bool RowSkipper::readTag(std::size_t at, Tag& tag, bool& more, bool& refused) co
     } else if (c == '>') {
       break;
     }
-    ++pos;
   }
   tag.selfClosing = pos > attributesBegin && buffer_[pos - 1] == '/';
   if (tag.end && tag.selfClosing) {

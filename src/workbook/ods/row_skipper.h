@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workbook/package/part_source.h"
@@ -55,7 +56,7 @@ class RowSkipper final : public PartSource {
  private:
   enum class Mode { kSeekTable, kInTable, kPassThrough };
   struct Tag {
-    std::string name;
+    std::string_view name;  // in the held bytes
     bool end = false;
     bool selfClosing = false;
     std::size_t length = 0;  // from its '<' to after its '>'
