@@ -2,8 +2,8 @@
 # which std::thread and std::mutex need). Used by scripts/windows for the libraries built from
 # source and for Quenbrax itself:
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake ...
-# QUENBRAX_WINDOWS_PREFIX names the folder of the libraries built for Windows (expat, libzip,
-# Qt); they and the compilers' own are the only ones searched.
+# QUENBRAX_WINDOWS_PREFIX lists the folders of the libraries built for Windows (expat, libzip,
+# Qt, ...); they and the compilers' own are the only ones searched.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(triple x86_64-w64-mingw32)
@@ -13,11 +13,11 @@ set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 set(PKG_CONFIG_EXECUTABLE ${triple}-pkg-config CACHE FILEPATH "pkg-config for Windows")
 
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-if(QUENBRAX_WINDOWS_PREFIX)
-  list(PREPEND CMAKE_FIND_ROOT_PATH ${QUENBRAX_WINDOWS_PREFIX})
-  set(ENV{PKG_CONFIG_LIBDIR} "${QUENBRAX_WINDOWS_PREFIX}/lib/pkgconfig")
-endif()
+set(CMAKE_FIND_ROOT_PATH ${QUENBRAX_WINDOWS_PREFIX} /usr/${triple})
+set(pkg_config_dirs ${CMAKE_FIND_ROOT_PATH})
+list(TRANSFORM pkg_config_dirs APPEND /lib/pkgconfig)
+string(REPLACE ";" ":" pkg_config_dirs "${pkg_config_dirs}")
+set(ENV{PKG_CONFIG_LIBDIR} "${pkg_config_dirs}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

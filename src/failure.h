@@ -19,8 +19,8 @@ enum class FailureCode : int {
   kNoWorkbookChosen = 1,      // the file dialog gave no path (Cancel)
   kWorkbookNotReadable = 2,   // the path names no file that can be opened for reading
   kNotAWorkbook = 10,         // not an .xlsx/.xlsm package, or a damaged one
-  kPasswordProtected = 11,    // an encrypted workbook (OLE container with EncryptedPackage)
-  kUnsupportedFormat = 12,    // a legacy .xls, an OpenDocument .ods and the like
+  kPasswordProtected = 11,    // an encrypted workbook (EncryptedPackage, or a .xls with FILEPASS)
+  kUnsupportedFormat = 12,    // a format not read: Excel before version 5, a code page not read
   kSheetNotFound = 13,        // the workbook has no sheet "analize"
   kMalformedWorkbook = 14,    // a part of the package breaks the format
   kCellHoldsError = 15,       // a mapped cell holds an error value such as #N/A
@@ -31,7 +31,7 @@ enum class FailureCode : int {
   kOutputNotCreated = 21,     // the output file cannot be created
   kOutputWriteFailed = 22,    // writing or closing the output file failed
   kOutputIsWorkbook = 23,     // the output's first path names the workbook file itself
-  kFirstNameHeld = 24,        // one file per row: an earlier row's file kept the first name
+  kFirstNameHeld = 24,        // no longer given: a taken name is numbered, nothing replaced
   kRowNumberOutOfRange = 30,  // the typed row is outside the 32-bit signed range
   kRowListInvalid = 31,       // a typed list of rows names no row of a sheet, or is malformed
   kPhreeqcNotFound = 40,      // no PHREEQC program at the path set, or on the PATH

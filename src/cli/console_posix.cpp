@@ -1,6 +1,6 @@
-#include "cli/console.h"
-
 #include <unistd.h>
+
+#include "cli/console.h"
 
 namespace quenbrax::cli {
 

@@ -1,11 +1,11 @@
-#include "cli/console.h"
-
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+
+#include "cli/console.h"
 
 namespace quenbrax::cli {
 

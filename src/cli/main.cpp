@@ -34,12 +34,12 @@ constexpr const char* kUsage =
     "       quenbrax-convert --help | --version\n"
     "\n"
     "Converts row ROW of the sheet \"analize\" of WORKBOOK (.xlsx) into a PHREEQC solution\n"
-    "input file next to the workbook, named ID_<identifier>-row_<ROW>.phrq (or, when that\n"
-    "name cannot be used, after the workbook with \".phrq\" in place of its last five\n"
-    "characters). ROW is read as the row prompt reads it; without ROW the row is 0 and the\n"
-    "run fails after writing the four fixed lines. After WORKBOOK no argument is an option, so\n"
-    "a ROW may begin with \"-\" (\"-3\", \"- 3\"); write \"--\" before a WORKBOOK whose name\n"
-    "begins with \"-\".\n"
+    "input file next to the workbook, named ID_<identifier>-row_<ROW>.phrq (a character no\n"
+    "file name may hold becomes \"_\"; or, when no name can be made, after the workbook with\n"
+    "\".phrq\" in place of its last five characters). ROW is read as the row prompt reads it;\n"
+    "without ROW no row is given and the run fails with 16 after writing the four fixed lines.\n"
+    "After WORKBOOK no argument is an option, so a ROW may begin with \"-\" (\"-3\", \"- 3\");\n"
+    "write \"--\" before a WORKBOOK whose name begins with \"-\".\n"
     "\n"
     "--below-limit CHOICE  what a value below the detection limit (\"<0.01\") becomes: keep\n"
     "                      (the text, the default), limit, half (half the limit), zero, or\n"
@@ -56,10 +56,13 @@ constexpr const char* kUsage =
     "                      folder \"database\" beside or above the program).\n"
     "--phreeqc-timeout S   seconds PHREEQC may run on a file before it is ended (default 60).\n"
     "\n"
-    "ROW may be a list of rows: items separated by commas, each a row, a range FIRST-LAST or\n"
-    "FIRST- (to the last analysis), as in \"2-5, 9\" or \"2-\". A list gives one file, named\n"
-    "rows_<first>-<last>.phrq after the lowest and highest row written, with one solution per\n"
-    "row numbered as the row; rows without data are left out and named on standard error.\n"
+    "ROW may be a list of rows: items separated by commas or semicolons, each a row, a range\n"
+    "FIRST-LAST or FIRST- (to the last analysis), as in \"2-5, 9\" or \"2-\". A list gives one\n"
+    "file, named <workbook>_rows_<first>-<last>.phrq after the workbook and the lowest and\n"
+    "highest row written, with one solution per row numbered as the row; rows without data,\n"
+    "and rows with an error value in a converted cell, are left out and named on standard\n"
+    "error. No file is replaced: a name that is taken gets \" (2)\", \" (3)\", ...\n"
+    "before \".phrq\".\n"
     "While a list is written, a progress line goes to standard error when that is a terminal.\n"
     "\n"
     "On success prints the path of each file written and exits 0; what PHREEQC will do with the\n"
@@ -171,7 +174,9 @@ class CommandLineHost : public quenbrax::RunHost {
     progress_.end();
     printLine(stderr, "Quenbrax: " + text);
   }
-  void showFindings(const std::vector<quenbrax::RowCheck>& checks,
+  // The findings go to standard error as soon as the files are named, before what PHREEQC says of
+  // them; main() prints the files written once the run is over.
+  void noteFindings(const std::vector<quenbrax::RowCheck>& checks,
                     std::int64_t rowsNotShown) override {
     progress_.end();
     for (const quenbrax::RowCheck& check : checks) printFindings(check);
@@ -181,6 +186,9 @@ class CommandLineHost : public quenbrax::RunHost {
                    "all\n",
                    static_cast<long long>(rowsNotShown));
     }
+  }
+  quenbrax::AfterRun reportDone(const quenbrax::RunDone&) override {
+    return quenbrax::AfterRun::kEnd;
   }
   // PHREEQC's warnings, each with its solution and row where the output ties it to one; its
   // errors come with the failure that follows.
@@ -202,11 +210,12 @@ class CommandLineHost : public quenbrax::RunHost {
     }
     printWarnings(run.results.runMessages, "");
   }
-  void reportFailure(const quenbrax::Failure& failure) override {
+  quenbrax::AfterRun reportFailure(const quenbrax::Failure& failure) override {
     progress_.end();
     failed_ = true;
     failure_ = failure.code();
     printFailure(failure);
+    return quenbrax::AfterRun::kEnd;
   }
   void endProgram() override {
     progress_.end();
@@ -360,13 +369,15 @@ int convert(const std::vector<std::filesystem::path>& arguments) {
   run.setPhreeqc(phreeqc);
   run.run(host);
   if (!host.succeeded() && !host.onlyPhreeqcFailed()) return 1;
-  // Each file written, followed by what PHREEQC left beside it.
-  for (const std::filesystem::path& file : run.filesLeft()) {
-    printLine(stdout, quenbrax::pathText(file));
-    for (const quenbrax::PhreeqcRun& ran : run.phreeqcRuns()) {
-      if (ran.input != file) continue;
-      printLine(stdout, quenbrax::pathText(ran.output));
-      printLine(stdout, quenbrax::pathText(ran.table));
+  // Each file written, followed by what PHREEQC left beside it: PHREEQC ran on the files in the
+  // order they were written, as far as it got.
+  const std::vector<std::filesystem::path>& files = run.filesLeft();
+  const std::vector<quenbrax::PhreeqcRun>& ran = run.phreeqcRuns();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    printLine(stdout, quenbrax::pathText(files[i]));
+    if (i < ran.size()) {
+      printLine(stdout, quenbrax::pathText(ran[i].output));
+      printLine(stdout, quenbrax::pathText(ran[i].table));
     }
   }
   return host.succeeded() ? 0 : 1;

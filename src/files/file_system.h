@@ -36,6 +36,17 @@ class WritableFile {
 
 enum class RenameResult { kRenamed, kTargetExists, kRefused };
 
+// What stands at a path, as FileSystem::inspect finds it, a link never followed.
+struct PathContent {
+  enum class Kind {
+    kNothing,    // no file, no link, nothing
+    kSmallFile,  // a regular file of at most the bytes asked, read whole into `content`
+    kOther,      // anything else: a larger file, a link, a folder, a file that cannot be read
+  };
+  Kind kind = Kind::kNothing;
+  std::string content;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -70,6 +81,11 @@ class FileSystem {
   virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Removes the file at `path` when one is there; never throws.
   virtual void removeQuietly(const std::filesystem::path& path) noexcept;
+
+  // What stands at `path`, not following a link: nothing, a regular file of at most `most`
+  // bytes with its content, or something else. Never throws; a file that cannot be read is
+  // something else.
+  virtual PathContent inspect(const std::filesystem::path& path, std::size_t most) noexcept;
 };
 
 // The file system of the platform the program runs on.

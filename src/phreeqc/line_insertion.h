@@ -16,6 +16,7 @@ namespace quenbrax {
 std::filesystem::path insertionPathOf(const std::filesystem::path& output);
 
 // Puts `line` and CR LF after the first line feed of `output` (at its end when it has none).
+// `line` may hold several lines, separated by CR LF.
 // Fails with kOutputNotCreated when the new file cannot be created (a file of its name is there
 // already, say) and with kOutputWriteFailed when reading, writing or replacing fails.
 void insertLineAfterFirst(FileSystem& fs, const std::filesystem::path& output,

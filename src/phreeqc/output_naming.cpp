@@ -1,6 +1,7 @@
 #include "phreeqc/output_naming.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "failure.h"
@@ -102,12 +103,43 @@ std::filesystem::path firstOutputPath(const std::filesystem::path& workbook) {
   return std::filesystem::path(output);
 }
 
-std::string finalOutputName(const std::string& identifier, std::int32_t row) {
-  return "ID_" + identifier + "-row_" + std::to_string(row) + ".phrq";
+std::string safeNameText(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F ||
+        std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+      c = '_';
+    }
+  }
+  return text;
 }
 
-std::string rowListOutputName(int firstRow, int lastRow) {
-  return "rows_" + std::to_string(firstRow) + "-" + std::to_string(lastRow) + ".phrq";
+std::string finalOutputName(const std::string& identifier, std::int32_t row) {
+  return "ID_" + safeNameText(identifier) + "-row_" + std::to_string(row) + ".phrq";
+}
+
+std::string rowListOutputName(const std::filesystem::path& workbook, int firstRow, int lastRow) {
+  return pathText(workbook.stem()) + "_rows_" + std::to_string(firstRow) + "-" +
+         std::to_string(lastRow) + ".phrq";
+}
+
+std::string numberedName(const std::string& name, int number) {
+  constexpr std::string_view kExtension = ".phrq";
+  const std::string stem =
+      name.ends_with(kExtension) ? name.substr(0, name.size() - kExtension.size()) : name;
+  return stem + " (" + std::to_string(number) + ")" + std::string(kExtension);
+}
+
+std::filesystem::path numberedPath(const std::filesystem::path& path, int number) {
+  std::filesystem::path numbered = path.parent_path();
+  numbered /= path.stem();
+#ifdef _WIN32
+  numbered += L" (" + std::to_wstring(number) + L")";
+#else
+  numbered += " (" + std::to_string(number) + ")";
+#endif
+  numbered += path.extension();
+  return numbered;
 }
 
 }  // namespace quenbrax

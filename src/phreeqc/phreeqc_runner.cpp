@@ -36,7 +36,7 @@ bool isFile(const std::filesystem::path& path) {
 std::filesystem::path absoluteOf(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.lexically_normal();
+  return error ? path : full;
 }
 
 // The whole file, or nothing when it cannot be read.
@@ -67,20 +67,31 @@ std::string joined(const std::vector<std::string>& texts) {
   return text;
 }
 
-// The "ERROR: ..." lines of what PHREEQC printed, for a run that left no output to read them
-// from.
+// The "ERROR: ..." lines of what PHREEQC printed, each once and at most three, for a run that
+// left no output to read them from (PHREEQC without its database prints the same one without
+// end).
 std::vector<std::string> screenErrors(const std::string& screen) {
   std::vector<std::string> errors;
   std::size_t at = 0;
-  while (at < screen.size() && errors.size() < 10) {
-    std::size_t end = screen.find('\n', at);
-    if (end == std::string::npos) end = screen.size();
+  while (at < screen.size() && errors.size() < 3) {
+    // Only whole lines: the part kept may end inside one.
+    const std::size_t end = screen.find('\n', at);
+    if (end == std::string::npos) break;
     std::string line = screen.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("ERROR:", 0) == 0) errors.push_back(line);
+    if (line.rfind("ERROR:", 0) == 0 &&
+        std::find(errors.begin(), errors.end(), line) == errors.end()) {
+      errors.push_back(line);
+    }
     at = end + 1;
   }
   return errors;
+}
+
+// " It printed: ERROR: ..." when it printed errors; nothing otherwise.
+std::string printedErrors(const std::string& screen) {
+  const std::vector<std::string> errors = screenErrors(screen);
+  return errors.empty() ? std::string() : " It printed: " + joined(errors);
 }
 
 }  // namespace
@@ -98,8 +109,11 @@ std::filesystem::path findPhreeqc(const PhreeqcSettings& settings) {
   }
   const std::string name =
       settings.program.empty() ? std::string(kProgramName) : pathText(settings.program);
-  const std::filesystem::path fileName =
-      settings.program.empty() ? programFileName(kProgramName) : settings.program;
+  // A name without an extension gets the platform's own (".exe" on Windows).
+  const std::filesystem::path fileName = settings.program.empty() ? programFileName(kProgramName)
+                                         : settings.program.has_extension()
+                                             ? settings.program
+                                             : programFileName(settings.program);
   for (const std::filesystem::path& folder : programSearchFolders()) {
     const std::filesystem::path candidate = folder / fileName;
     if (isRunnableFile(candidate)) return absoluteOf(candidate);
@@ -235,9 +249,9 @@ std::optional<PhreeqcRun> runPhreeqc(const std::filesystem::path& inputPath,
     case ProcessOutcome::End::kTimedOut:
       throw Failure(FailureCode::kPhreeqcTimedOut,
                     "PHREEQC did not end within " + seconds(settings.timeLimit) + " on " +
-                        pathText(run.input) +
-                        " and was ended. Allow it more time (quenbrax-convert: "
-                        "--phreeqc-timeout S), or run PHREEQC on the file by hand.");
+                        pathText(run.input) + " and was ended." + printedErrors(run.screen) +
+                        " Allow it more time (quenbrax-convert: --phreeqc-timeout S), or run "
+                        "PHREEQC on the file by hand.");
     case ProcessOutcome::End::kNotStarted:
       throw Failure(FailureCode::kPhreeqcFailed,
                     "PHREEQC (" + pathText(run.program) +
@@ -246,7 +260,7 @@ std::optional<PhreeqcRun> runPhreeqc(const std::filesystem::path& inputPath,
       throw Failure(FailureCode::kPhreeqcFailed,
                     "PHREEQC (" + pathText(run.program) + ") was ended by signal " +
                         std::to_string(outcome.signal) + " while it ran on " + pathText(run.input) +
-                        ".");
+                        "." + printedErrors(run.screen));
     case ProcessOutcome::End::kExited:
       break;
   }

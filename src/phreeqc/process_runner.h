@@ -59,7 +59,7 @@ ProcessRunner& platformProcessRunner();
 // Where programs are looked for: the folders of the PATH environment variable, in order.
 std::vector<std::filesystem::path> programSearchFolders();
 // The file name of a program called `name` on this platform ("phreeqc", "phreeqc.exe").
-std::filesystem::path programFileName(const std::string& name);
+std::filesystem::path programFileName(const std::filesystem::path& name);
 // True when `path` is a regular file this user may run.
 bool isRunnableFile(const std::filesystem::path& path);
 // Where the platform's usual installers put a program called `name`, newest first where the

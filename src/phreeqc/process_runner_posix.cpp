@@ -192,7 +192,8 @@ class PosixProcessRunner : public ProcessRunner {
         ::poll(nullptr, 0, static_cast<int>(wait.count()));
         continue;
       }
-      if (::poll(fds, count, static_cast<int>(wait.count())) < 0 && errno != EINTR) break;
+      // A failed poll (a signal, or no memory for it) is tried again; the time limit still holds.
+      if (::poll(fds, count, static_cast<int>(wait.count())) < 0) continue;
       for (nfds_t i = 0; i < count; ++i) {
         if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         Descriptor& pipe = fds[i].fd == outRead.get() ? outRead : errRead;
@@ -204,7 +205,9 @@ class PosixProcessRunner : public ProcessRunner {
         }
       }
     }
-    if (!ended) status = waitFor(pid);
+    // The program has ended; what still holds its pipes open is something it started, and is
+    // ended with its group.
+    if (outRead.get() >= 0 || errRead.get() >= 0) ::kill(-pid, SIGKILL);
     recordStatus(status, outcome);
   }
 
@@ -248,7 +251,7 @@ std::vector<std::filesystem::path> programSearchFolders() {
   return folders;
 }
 
-std::filesystem::path programFileName(const std::string& name) { return name; }
+std::filesystem::path programFileName(const std::filesystem::path& name) { return name; }
 
 bool isRunnableFile(const std::filesystem::path& path) {
   struct stat status;

@@ -238,7 +238,9 @@ std::vector<std::filesystem::path> programSearchFolders() {
   return folders;
 }
 
-std::filesystem::path programFileName(const std::string& name) { return name + ".exe"; }
+std::filesystem::path programFileName(const std::filesystem::path& name) {
+  return std::filesystem::path(name).concat(".exe");
+}
 
 bool isRunnableFile(const std::filesystem::path& path) {
   std::error_code error;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "phreeqc/line_sink.h"
 #include "values/below_limit.h"
@@ -26,10 +27,24 @@ class SolutionInputWriter {
   // The line that names the thermodynamic database, once at the top of every file.
   static void writeDatabaseLine(LineSink& out);
 
-  // The solution of sheet `row` from its "Solution" line on, numbered `solution`. Its three
-  // header lines come before the first cell read. Fails as write() does.
+  // The generated-by line and the four credit lines, each beginning with "#" and three blanks.
+  static void writeCreditLines(LineSink& out);
+
+  // How a solution is written: alone in its file ("Solution 1", the credit lines after the row
+  // line), or in a list, whose file holds the credit lines once ("Solution 12 L-1 Izvir", the
+  // sample's identifier and name after the number, so that PHREEQC's output names it).
+  enum class Form { kAlone, kInList };
+
+  // The solution of sheet `row` from its "Solution" line on, numbered `solution`. Alone, its
+  // three header lines come before the first cell read. Fails as write() does.
   static void writeSolution(LineSink& out, CellSource& workbook, std::int32_t row,
-                            std::int32_t solution, BelowLimit belowLimit = BelowLimit::kKeep);
+                            std::int32_t solution, BelowLimit belowLimit = BelowLimit::kKeep,
+                            Form form = Form::kAlone);
+
+  // The description after a listed solution's number: the texts of column C (identifier) and
+  // column B (name), each ";" and "#" in them a ",", every run of blanks, tabs and line breaks
+  // one blank, joined by a blank; empty when both are empty. Fails as a cell read does.
+  static std::string description(CellSource& workbook, std::int32_t row);
 };
 
 }  // namespace quenbrax

@@ -2,6 +2,8 @@
 
 #include "phreeqc/solution_input_writer.h"
 #include "rows/row_walk.h"
+#include "values/column_map.h"
+#include "workbook/cell_reference.h"
 
 namespace quenbrax {
 
@@ -14,8 +16,15 @@ class ListVisitor : public RowVisitor {
       : out_(out), workbook_(workbook), options_(options), result_(result) {}
 
   bool dataRow(int row) override {
+    if (const int column = firstErrorColumn(workbook_, row); column != 0) {
+      const ErrorRow left{row, column, workbook_.cellOrError(row, column).rawText()};
+      if (options_.leftOut) options_.leftOut(left);
+      result_.errorRows.add(left);
+      return done(1);
+    }
     if (result_.rowsWritten > 0) out_.writeLine("");
-    SolutionInputWriter::writeSolution(out_, workbook_, row, row, options_.belowLimit);
+    SolutionInputWriter::writeSolution(out_, workbook_, row, row, options_.belowLimit,
+                                       SolutionInputWriter::Form::kInList);
     if (options_.written) options_.written(row);
     if (result_.rowsWritten == 0) result_.firstRow = row;
     result_.lastRow = row;
@@ -43,11 +52,42 @@ class ListVisitor : public RowVisitor {
 
 }  // namespace
 
+void ErrorRows::add(ErrorRow row) {
+  if (named.size() < kMostErrorRowsNamed) {
+    named.push_back(std::move(row));
+  } else {
+    ++notNamed;
+  }
+}
+
+std::string ErrorRows::text() const {
+  std::string text;
+  for (const ErrorRow& row : named) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(row.row) + " (" + row.code + " in " +
+            cellReference(row.row, row.column) + ")";
+  }
+  if (notNamed > 0) text += " and " + std::to_string(notNamed) + " more";
+  return text;
+}
+
+std::string leftOutComment(const SolutionListResult& result) {
+  std::string lines;
+  if (!result.emptyRows.empty()) lines = emptyRowsComment(result.emptyRows);
+  if (!result.errorRows.empty()) {
+    if (!lines.empty()) lines += "\r\n";
+    lines += std::string("# ") + kErrorRowsLeftOut + result.errorRows.text();
+  }
+  return lines;
+}
+
 SolutionListResult SolutionListWriter::write(LineSink& out, CellSource& workbook,
                                              const RowList& rows,
                                              const SolutionListOptions& options) {
   SolutionListResult result;
   SolutionInputWriter::writeDatabaseLine(out);
+  SolutionInputWriter::writeCreditLines(out);
+  out.writeLine("");
   ListVisitor visitor(out, workbook, options, result);
   result.stopped = !walkRows(workbook, rows, visitor);
   return result;

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,8 +19,10 @@
 #include "rows/row_list.h"
 #include "rows/row_number.h"
 #include "rows/row_walk.h"
+#include "values/column_map.h"
 #include "values/findings.h"
 #include "workbook/analysis_workbook.h"
+#include "workbook/cell_source.h"
 
 namespace quenbrax {
 
@@ -38,7 +42,23 @@ SolutionListProgress progressOf(RunHost& host, const RowList& rows) {
   return [&host, asked](std::int64_t rowsDone) { return host.showProgress(rowsDone, asked); };
 }
 
+// The cells of a row that was not given (the row prompt's answer is empty): the first cell the
+// writer reads fails the run, as row 0 would, saying that no row was given. What the writer writes
+// before it reads a cell stays in the output, as for any row the sheet refuses.
+class NoRowGiven : public CellSource {
+ public:
+  const CellValue& cell(int, int) override {
+    throw Failure(FailureCode::kCellOutOfRange,
+                  "No row was given. Type the number of a row of the sheet \"analize\" (for "
+                  "example 12) or a list of rows (for example 2-5, 9).");
+  }
+};
+
 std::string emptyRowsText(const RowList& emptyRows) { return kEmptyRowsLeftOut + emptyRows.text(); }
+
+std::string errorRowsText(const ErrorRows& errorRows) {
+  return kErrorRowsLeftOut + errorRows.text();
+}
 
 // `kept`: the file that keeps the rows written under its first name, when there is one.
 std::string stoppedText(int rowsWritten, const std::optional<std::filesystem::path>& kept) {
@@ -48,13 +68,16 @@ std::string stoppedText(int rowsWritten, const std::optional<std::filesystem::pa
   return text + ".";
 }
 
-[[noreturn]] void failFirstNameHeld(int row, int heldBy, const std::filesystem::path& firstPath) {
-  throw Failure(FailureCode::kFirstNameHeld,
-                "Row " + std::to_string(row) + " was not converted: its file would replace " +
-                    pathText(firstPath) + ", which holds row " + std::to_string(heldBy) +
-                    " because that row's own name is taken or refused. Move or rename " +
-                    pathText(firstPath) + " and convert the rows from " + std::to_string(row) +
-                    " on again.");
+// What a run that failed before writing any row leaves: a prefix of these lines.
+constexpr std::string_view kFixedLines =
+    "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n";
+
+[[noreturn]] void failNoFreeName(const std::filesystem::path& firstPath) {
+  throw Failure(FailureCode::kOutputNotCreated,
+                "The output file cannot be created: " + pathText(firstPath) + " and " +
+                    pathText(numberedPath(firstPath, 2)) + " to " +
+                    pathText(numberedPath(firstPath, kMostNumberedName)) +
+                    " are all taken. Move the older outputs away and convert the workbook again.");
 }
 
 }  // namespace
@@ -82,10 +105,15 @@ struct ConversionRun::FoundInRows {
   }
 };
 
-void ConversionRun::convert(RunHost& host) {
+FileDialogRequest ConversionRun::workbookDialog() {
+  return {".",
+          {{kWorkbookFilterDescription, kWorkbookFilterPattern},
+           {kAllFilesFilterDescription, kAllFilesFilterPattern}}};
+}
+
+std::optional<RunDone> ConversionRun::convert(RunHost& host) {
   // Choose the workbook.
-  const std::filesystem::path workbookPath =
-      host.chooseWorkbook({".", kFileDialogFilterDescription, kFileDialogFilterPattern});
+  const std::filesystem::path workbookPath = host.chooseWorkbook(workbookDialog());
   if (workbookPath.empty()) {
     throw Failure(FailureCode::kNoWorkbookChosen,
                   "No workbook was chosen. Choose the .xlsx workbook that holds the sheet "
@@ -104,12 +132,13 @@ void ConversionRun::convert(RunHost& host) {
   // The output next to the workbook, first named after it; an existing file of that name is
   // replaced. Creating the output truncates it, so it must not be the workbook itself (a name
   // ending in ".phrq", or a link to the workbook at the output's name).
-  firstOutputPath_ = firstOutputPath(workbookPath);
+  workbookPath_ = workbookPath;
+  firstName_ = firstOutputPath(workbookPath);
+  firstOutputPath_ = firstName_;
   if (heldFile_->isSameFileAs(firstOutputPath_)) {
     failOutputIsWorkbook(workbookPath, firstOutputPath_);
   }
-  output_ = fs_.createForWriting(firstOutputPath_);
-  filesLeft_.push_back(firstOutputPath_);
+  createFirstOutput();
 
   // The host window in front of the workbook, then the row.
   host.bringToFront();
@@ -117,7 +146,14 @@ void ConversionRun::convert(RunHost& host) {
   FoundInRows findings;
   findings.keepBalances = answer.runPhreeqc;
   if (isRowListAnswer(answer.row)) {
-    convertList(host, parseRowList(answer.row), answer.belowLimit, findings);
+    if (!convertList(host, parseRowList(answer.row), answer.belowLimit, findings)) {
+      return std::nullopt;
+    }
+  } else if (withoutBlanks(answer.row).empty()) {
+    // Cancel, or nothing typed: the run fails as it would for row 0, saying why.
+    FileLineSink sink(*output_);
+    NoRowGiven noRow;
+    SolutionInputWriter::write(sink, noRow, 0, answer.belowLimit);
   } else {
     const std::int32_t row = rowFromAnswer(answer.row);
 
@@ -140,10 +176,26 @@ void ConversionRun::convert(RunHost& host) {
   }
 
   // What PHREEQC will make of the files, once they are there under their names.
-  if (!findings.shown.empty()) host.showFindings(findings.shown, findings.notShown);
+  if (!findings.shown.empty()) host.noteFindings(findings.shown, findings.notShown);
 
-  // Then what it made of them, when asked and the list was not stopped.
-  if (answer.runPhreeqc && !stopped_) runPhreeqcOnFiles(host, findings.balances);
+  // Then what PHREEQC made of them, when asked: each file's results are shown as it is done.
+  if (answer.runPhreeqc) {
+    runPhreeqcOnFiles(host, findings.balances);
+    if (stopped_) return std::nullopt;
+  }
+
+  // What was written, PHREEQC's output and table after each file it ran on, and what PHREEQC
+  // will make of the values, once the files are there under their names.
+  std::vector<std::filesystem::path> written;
+  for (const std::filesystem::path& file : filesLeft_) {
+    written.push_back(file);
+    for (const PhreeqcRun& run : phreeqcRuns_) {
+      if (run.input != file) continue;
+      written.push_back(run.output);
+      written.push_back(run.table);
+    }
+  }
+  return RunDone{std::move(written), std::move(findings.shown), findings.notShown};
 }
 
 void ConversionRun::runPhreeqcOnFiles(RunHost& host, const std::map<int, double>& ionBalances) {
@@ -162,26 +214,30 @@ void ConversionRun::runPhreeqcOnFiles(RunHost& host, const std::map<int, double>
                          " is kept; PHREEQC's output beside it is not complete.");
       return;
     }
+    host.showPhreeqcResults(*done, ionBalances);
+    if (!refused) refused = done->failure();
+    // What it computed was the host's to show; a list of many files keeps only their names.
+    done->results = PhreeqcResults();
+    done->screen.clear();
     phreeqcRuns_.push_back(std::move(*done));
-    const PhreeqcRun& run = phreeqcRuns_.back();
-    host.showPhreeqcResults(run, ionBalances);
-    if (!refused) refused = run.failure();
   }
   // A file PHREEQC refused does not keep it from the files after it.
   if (refused) throw *refused;
 }
 
-void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+bool ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit belowLimit,
                                 FoundInRows& findings) {
   if (listOutput_ == ListOutput::kFilePerRow) {
-    convertEachRow(host, rows, belowLimit, findings);
-    return;
+    return convertEachRow(host, rows, belowLimit, findings);
   }
   FileLineSink sink(*output_);
   SolutionListOptions options;
   options.belowLimit = belowLimit;
   options.progress = progressOf(host, rows);
   options.written = [&](int row) { findings.keep(checkRow(*workbook_, row, belowLimit)); };
+  options.leftOut = [&](const ErrorRow& row) {
+    findings.keep(errorValueLeftOut(row.row, row.column, row.code));
+  };
   const SolutionListResult result = SolutionListWriter::write(sink, *workbook_, rows, options);
   giveBack(host);
   if (result.stopped) {
@@ -189,21 +245,28 @@ void ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
     findings.clear();
     stopped_ = true;
     host.reportStopped(stoppedText(result.rowsWritten, firstOutputPath_));
-    return;
+    return false;
   }
-  if (!result.emptyRows.empty()) {
-    // The comment line after the database line, now that the empty rows are known.
-    insertLineAfterFirst(fs_, firstOutputPath_, emptyRowsComment(result.emptyRows));
-    host.noteEmptyRows(emptyRowsText(result.emptyRows));
+  if (!result.emptyRows.empty() || !result.errorRows.empty()) {
+    // The comment lines after the database line, now that the rows left out are known.
+    insertLineAfterFirst(fs_, firstOutputPath_, leftOutComment(result));
+    if (!result.emptyRows.empty()) host.noteEmptyRows(emptyRowsText(result.emptyRows));
+    if (!result.errorRows.empty()) host.noteEmptyRows(errorRowsText(result.errorRows));
   }
-  // Named after the lowest and highest row written; with none, the file keeps its first name.
-  if (result.rowsWritten > 0) renameOutput(rowListOutputName(result.firstRow, result.lastRow));
+  // Named after the workbook and the lowest and highest row written; with none, the file keeps
+  // its first name.
+  if (result.rowsWritten > 0) {
+    renameOutput(rowListOutputName(workbookPath_, result.firstRow, result.lastRow));
+  }
+  return true;
 }
 
-void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
+bool ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimit belowLimit,
                                    FoundInRows& findings) {
   // Each row with data gets the file a single row's run leaves: created under the first name
-  // (the first row's was created before the row was asked), written, closed and renamed.
+  // (the first row's was created before the row was asked), written, closed and renamed. A file
+  // that keeps the first name (no name at all could be made) is never replaced: the next row's
+  // file takes the first free numbered name instead.
   class EachRow : public RowVisitor {
    public:
     EachRow(ConversionRun& run, const SolutionListProgress& progress, BelowLimit belowLimit,
@@ -211,18 +274,21 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
         : run_(run), progress_(progress), belowLimit_(belowLimit), findings_(findings) {}
 
     bool dataRow(int row) override {
-      if (heldBy_ != 0) failFirstNameHeld(row, heldBy_, run_.firstOutputPath_);
-      if (!run_.output_) {
-        run_.output_ = run_.fs_.createForWriting(run_.firstOutputPath_);
-        run_.filesLeft_.push_back(run_.firstOutputPath_);
+      if (const int column = firstErrorColumn(*run_.workbook_, row); column != 0) {
+        // No file: PHREEQC would take the error value's "#" for a comment.
+        const ErrorRow left{row, column, run_.workbook_->cellOrError(row, column).rawText()};
+        findings_.keep(errorValueLeftOut(left.row, left.column, left.code));
+        errorRows.add(left);
+        return done(1);
       }
+      if (!run_.output_) run_.createFirstOutput();
       FileLineSink sink(*run_.output_);
       SolutionInputWriter::write(sink, *run_.workbook_, row, belowLimit_);
       findings_.keep(checkRow(*run_.workbook_, row, belowLimit_));
       const std::string identifier = identifierOf(*run_.workbook_, row);
       run_.output_->close();
       run_.output_.reset();
-      if (!run_.renameOutput(finalOutputName(identifier, row))) heldBy_ = row;
+      run_.renameOutput(finalOutputName(identifier, row));
       ++rowsWritten;
       return done(1);
     }
@@ -233,6 +299,7 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
 
     int rowsWritten = 0;
     RowList emptyRowList;
+    ErrorRows errorRows;
 
    private:
     bool done(std::int64_t rows) {
@@ -245,7 +312,6 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
     BelowLimit belowLimit_;
     FoundInRows& findings_;
     std::int64_t rowsDone_ = 0;
-    int heldBy_ = 0;  // the row whose file kept the first name, 0 when none did
   };
 
   const SolutionListProgress progress = progressOf(host, rows);
@@ -256,9 +322,11 @@ void ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
     findings.clear();
     stopped_ = true;
     host.reportStopped(stoppedText(each.rowsWritten, std::nullopt));
-    return;
+    return false;
   }
   if (!each.emptyRowList.empty()) host.noteEmptyRows(emptyRowsText(each.emptyRowList));
+  if (!each.errorRows.empty()) host.noteEmptyRows(errorRowsText(each.errorRows));
+  return true;
 }
 
 void ConversionRun::giveBack(RunHost& host) {
@@ -274,10 +342,45 @@ void ConversionRun::giveBack(RunHost& host) {
   host.hideWorkbook();
 }
 
+void ConversionRun::createFirstOutput() {
+  // The first name, unless another file stands there: only the leftover of a run that failed
+  // before writing a row (a prefix of the fixed lines) is replaced.
+  const std::filesystem::path& first = firstName_;
+  const PathContent found = fs_.inspect(first, kFixedLines.size());
+  const bool leftover =
+      found.kind == PathContent::Kind::kSmallFile && kFixedLines.starts_with(found.content);
+  if (found.kind == PathContent::Kind::kNothing || leftover) {
+    output_ = fs_.createForWriting(first);
+    firstOutputPath_ = first;
+    filesLeft_.push_back(first);
+    return;
+  }
+  // Otherwise the first free numbered name, created new: never replacing, never through a link.
+  for (int number = 2; number <= kMostNumberedName; ++number) {
+    const std::filesystem::path numbered = numberedPath(first, number);
+    if (fs_.inspect(numbered, 0).kind != PathContent::Kind::kNothing) continue;
+    output_ = fs_.createNew(numbered);
+    firstOutputPath_ = numbered;
+    filesLeft_.push_back(numbered);
+    return;
+  }
+  failNoFreeName(first);
+}
+
 bool ConversionRun::renameOutput(const std::string& finalName) {
-  if (fs_.renameNoReplace(firstOutputPath_, finalName) != RenameResult::kRenamed) return false;
-  filesLeft_.back() = firstOutputPath_.parent_path() / finalName;
-  return true;
+  for (int number = 1; number <= kMostNumberedName; ++number) {
+    const std::string name = number == 1 ? finalName : numberedName(finalName, number);
+    switch (fs_.renameNoReplace(firstOutputPath_, name)) {
+      case RenameResult::kRenamed:
+        filesLeft_.back() = firstOutputPath_.parent_path() / pathOfText(name);
+        return true;
+      case RenameResult::kTargetExists:
+        continue;  // the next number
+      case RenameResult::kRefused:
+        return false;  // a numbered name is refused as well
+    }
+  }
+  return false;
 }
 
 std::optional<std::filesystem::path> ConversionRun::outputLeft() const {
@@ -291,19 +394,29 @@ void ConversionRun::release() {
   heldFile_.reset();
 }
 
-void ConversionRun::run(RunHost& host) {
+AfterRun ConversionRun::run(RunHost& host) {
+  firstName_.clear();
   firstOutputPath_.clear();
   filesLeft_.clear();
   phreeqcRuns_.clear();
   stopped_ = false;
-  // The first failure stops the run; it is reported once, and the program ends.
-  const std::optional<Failure> failure = captureFailure(
-      [&] { convert(host); }, "Out of memory. Close other programs and convert the row again.");
+  // The first failure stops the run; it is reported once, and the program ends unless the user
+  // asks for another run.
+  std::optional<RunDone> done;
+  const std::optional<Failure> failure =
+      captureFailure([&] { done = convert(host); },
+                     "Out of memory. Close other programs and convert the row again.");
   // A failed step leaves open what it had taken. Given back before the report, the output holds
   // on disk every line written before the failure while the user reads the report.
   release();
-  if (failure) host.reportFailure(*failure);
-  host.endProgram();
+  AfterRun next = AfterRun::kEnd;
+  if (failure) {
+    next = host.reportFailure(*failure);
+  } else if (done) {
+    next = host.reportDone(*done);
+  }
+  if (next == AfterRun::kEnd) host.endProgram();
+  return next;
 }
 
 }  // namespace quenbrax

@@ -20,12 +20,17 @@
 
 namespace quenbrax {
 
-// The file-open dialog that chooses the workbook: one filter entry, an initial folder, the
-// default title.
+// One entry of the file dialog's filter: what the user reads and the names it shows.
+struct FileFilter {
+  std::string description;  // "Workbooks (*.xlsx *.xlsm *.xls *.ods)"
+  std::string pattern;      // "*.xlsx *.xlsm *.xls *.ods": patterns separated by blanks
+};
+
+// The file-open dialog that chooses the workbook: its filter entries, the first chosen; the
+// folder it opens in unless the host knows a better one (the last workbook's); the default title.
 struct FileDialogRequest {
   std::filesystem::path initialFolder;  // "."
-  std::string filterDescription;        // "Odpri Excelovo datoteko (*.xlsx)"
-  std::string filterPattern;            // "*.xlsx"
+  std::vector<FileFilter> filters;      // the workbooks, then all files
 };
 
 // The modal prompt that asks the row, with an empty default answer at the default position.
@@ -47,6 +52,20 @@ struct RowAnswer {
 // and a person reads no more in one message; `quenbrax-convert --check` lists them all.
 inline constexpr std::size_t kMostRowsWithFindingsShown = 100;
 
+// What a run that ended well did: the files it wrote and what the checks found in the rows.
+struct RunDone {
+  // Every file written, in the order written, each under the name it has now.
+  std::vector<std::filesystem::path> files;
+  // Only rows with findings, at most kMostRowsWithFindingsShown of them; `rowsNotShown` more had
+  // findings too.
+  std::vector<RowCheck> findings;
+  std::int64_t rowsNotShown = 0;
+};
+
+// What the user asks for once a run's closing message is read: the end of the program, or a new
+// run (its file dialog where the last workbook was).
+enum class AfterRun { kEnd, kConvertAnother };
+
 class RunHost {
  public:
   virtual ~RunHost() = default;
@@ -67,16 +86,20 @@ class RunHost {
   // asked, 0 asked when an open range leaves the number unknown until the sheet ends. Returns
   // false when the user asks to stop; the run then stops after the current row.
   virtual bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) = 0;
-  // After a list is written: which of its rows were left out as empty, in words
-  // ("Prazne vrstice / Empty rows left out: 25-30"). A host may show it or let the file say it.
+  // After a list is written: which of its rows were left out, in words, once for the empty rows
+  // ("Prazne vrstice / Empty rows left out: 25-30") and once for the rows with an error value
+  // ("Vrstice z napako / Rows with an error value left out: 10 (#N/A in BO10)"), each only when
+  // there are such rows. A host may show it or let the file and the findings say it.
   virtual void noteEmptyRows(const std::string& text) = 0;
   // After the user stopped a list: what was kept, in words; returns when the user has read it.
   virtual void reportStopped(const std::string& text) = 0;
   // What the checks found in the rows written (only rows with findings, at most
-  // kMostRowsWithFindingsShown of them; `rowsNotShown` more had findings too), once the output is
-  // written and named and before the program ends. Never called when nothing was found. Findings
-  // are no failure: the run goes on to its end as after any success.
-  virtual void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) = 0;
+  // kMostRowsWithFindingsShown of them; `rowsNotShown` more had findings too), as soon as the
+  // files are written and named, before PHREEQC runs on them. Never called when nothing was
+  // found. A host that says things as they come (the command line) says them here; the closing
+  // message holds them again (RunDone), for a host that shows everything at the end.
+  virtual void noteFindings(const std::vector<RowCheck>& /*checks*/,
+                            std::int64_t /*rowsNotShown*/) {}
   // While PHREEQC runs on a written file, about every 50 ms: how long it has run. Returns false
   // when the user asks to stop; PHREEQC is then ended, and the run reports the stop.
   virtual bool showPhreeqcProgress(const std::filesystem::path& /*input*/,
@@ -89,10 +112,14 @@ class RunHost {
   // Called also when PHREEQC refused the input; the failure is reported after it.
   virtual void showPhreeqcResults(const PhreeqcRun& /*run*/,
                                   const std::map<int, double>& /*ionBalances*/) {}
+  // The closing message of a run that ended well, once every file is written and named and the
+  // workbook is given back: what was written and what the checks found. Findings are no failure.
+  // Returns when the user has read it, with what the user asks for next.
+  virtual AfterRun reportDone(const RunDone& done) = 0;
   // The one failure report: modal, titled "Quenbrax", with the number and the description;
-  // returns when the user has dismissed it.
-  virtual void reportFailure(const Failure& failure) = 0;
-  // Ends the program, after a success or after the failure report.
+  // returns when the user has dismissed it, with what the user asks for next.
+  virtual AfterRun reportFailure(const Failure& failure) = 0;
+  // Ends the program, once a run is over and the user asked for no other.
   virtual void endProgram() = 0;
 };
 

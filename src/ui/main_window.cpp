@@ -19,20 +19,20 @@ const char* const kWindowTitle = "Quenbrax";
 const char* const kTitleText = "Program Quenbrax";
 const char* const kFrameCaption = "Navodila / Instructions";
 const char* const kSloveneInstructions =
-    "        Program Quenbrax© iz izbrane geokemične analize v MS Excel© formatu (*.xlsx) naredi "
-    "vhodno datoteko za program PHREEQC© (*.phrq).\n"
-    "        Primer XLSX datoteke je v pripadajočem ZIP arhivu. Ime delovnega lista mora biti "
-    "\"analize\", uporabljene morajo decimalne pike in ne vejice. Vrednosti pod mejo detekcije "
-    "(<MD) so obravnavane kot tekst in morajo biti popravljene v PHREEQC. Izvorna koda je "
-    "dostopna na zahtevo.\n"
+    "        Program Quenbrax© iz izbranih geokemičnih analiz v delovnem zvezku (*.xlsx, *.xlsm, "
+    "*.xls, *.ods) naredi vhodno datoteko za program PHREEQC© (*.phrq).\n"
+    "        Ime delovnega lista mora biti \"analize\", v vsaki vrstici ena analiza, z "
+    "decimalnimi pikami in ne vejicami. Vpiši vrstico ali seznam vrstic (2-5, 9) ali jih izberi "
+    "v predogledu; za vrednosti pod mejo detekcije (<MD) izberi, kaj se zapiše. Primer je "
+    "vzorci.xlsx med dokumenti programa. Izvorna koda je dostopna na zahtevo.\n"
     "        Razvoj programa Quenbrax ni prejel zunanjih raziskovalnih sredstev.\n";
 const char* const kEnglishInstructions =
-    "        Program Quenbrax© generated an input file for program PHREEQC© from a selected "
-    "geochemical analysis data in MS Excel© (*.xlsx).\n"
-    "        An example of XLSX file is included in the ZIP file. The worksheet name should be "
-    "\"analize\", decimal points should be used instead of commas. Values below the detection "
-    "limit (<LOD) are treated as text and must be corrected in PHREEQC. Source code available by "
-    "request.\n"
+    "        Program Quenbrax© generates an input file for program PHREEQC© (*.phrq) from "
+    "selected geochemical analyses in a workbook (*.xlsx, *.xlsm, *.xls, *.ods).\n"
+    "        The worksheet name should be \"analize\", one analysis per row, with decimal points "
+    "instead of commas. Type a row or a list of rows (2-5, 9), or pick them in the preview; "
+    "choose what values below the detection limit (<LOD) become. An example, vzorci.xlsx, is "
+    "among the program's documents. Source code available by request.\n"
     "        The development of Quenbrax received no external research funding.\n";
 const char* const kWebAddressText = "https://www.usgs.gov/software/phreeqc-version-3";
 const char* const kAuthorshipText = "© 2026 Quenbrax";

@@ -1,8 +1,8 @@
 // The program's only window: a title, the bilingual instructions in a frame, the web-address and
 // authorship labels, and the one button that starts a conversion. The window owns its controls
 // and nothing else. A press of the button hands the window to the load action once; the action
-// (in the program, a conversion run over a QtRunHost) ends the program, so there is no way back
-// to waiting.
+// (in the program, conversion runs over a QtRunHost, one after another as the user asks) ends
+// the program, so there is no way back to waiting.
 #pragma once
 
 #include <QIcon>

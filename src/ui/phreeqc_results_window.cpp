@@ -101,6 +101,8 @@ PhreeqcResultsWindow::PhreeqcResultsWindow(const PhreeqcRun& run,
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
+  // Rows as tight as the preview's: a line of text and a little room.
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   QFont bold = table_->horizontalHeader()->font();
   bold.setBold(true);
   table_->horizontalHeader()->setFont(bold);
@@ -164,7 +166,7 @@ PhreeqcResultsWindow::PhreeqcResultsWindow(const PhreeqcRun& run,
   if (messageText) layout->addWidget(messageText);
   layout->addLayout(buttons);
   fill();
-  resize(1000, 560);
+  resize(1180, 600);
 }
 
 void PhreeqcResultsWindow::showAllPhases(bool all) {
@@ -225,7 +227,7 @@ void PhreeqcResultsWindow::fill() {
   }
   table_->resizeColumnsToContents();
   for (int column = 0; column < model_->columnCount(); ++column) {
-    table_->setColumnWidth(column, std::min(table_->columnWidth(column), 240));
+    table_->setColumnWidth(column, std::min(table_->columnWidth(column), column == 2 ? 170 : 240));
   }
   // The refused solution's errors run across the columns of its figures.
   for (int row = 0; row < model_->rowCount(); ++row) {

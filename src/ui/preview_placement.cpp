@@ -109,4 +109,26 @@ QRect previewGeometry(const QRect& available, const QRect& mainFrame, const QSiz
   return best;
 }
 
+QSize previewRoom(const QRect& available, const QRect& mainFrame, const QSize& promptFrame,
+                  const QSize& preferred, const QSize& least) {
+  const QRect taken = mainFrame.united(centredPrompt(available, mainFrame, promptFrame));
+  const QRect parts[] = {
+      QRect(QPoint(taken.right() + 1, available.top()), available.bottomRight()),
+      QRect(available.topLeft(), QPoint(taken.left() - 1, available.bottom())),
+      QRect(QPoint(available.left(), taken.bottom() + 1), available.bottomRight()),
+      QRect(available.topLeft(), QPoint(available.right(), taken.top() - 1)),
+  };
+  QSize best;
+  long long bestArea = 0;
+  for (const QRect& part : parts) {
+    const QRect room = part.intersected(available);
+    if (room.width() < least.width() || room.height() < least.height()) continue;
+    if (area(room) > bestArea) {
+      best = room.size();
+      bestArea = area(room);
+    }
+  }
+  return bestArea > 0 ? best : preferred;
+}
+
 }  // namespace quenbrax

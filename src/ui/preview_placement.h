@@ -1,4 +1,5 @@
-// Where the workbook preview goes on the screen while the row is asked: beside the main window
+// How large the workbook preview is and where it goes on the screen while the row is asked: as
+// large as the room beside the main window where the screen has some, beside the main window
 // where the screen has room for it, else where it covers the least of the main window, and never
 // over the row prompt, which Qt centres on the main window. Pure geometry over the screen's
 // rectangles, in the screen's device-independent pixels; the caller measures and moves.
@@ -24,5 +25,15 @@ QRect centredPrompt(const QRect& available, const QRect& mainFrame, const QSize&
 // where it covers the least of the main window.
 QRect previewGeometry(const QRect& available, const QRect& mainFrame, const QSize& previewFrame,
                       const QSize& promptFrame);
+
+// The smallest room beside the main window that the preview takes rather than its own size.
+inline constexpr QSize kLeastPreviewRoom(480, 320);
+
+// The preview's frame size: the largest of the four parts of the screen beside the main window
+// and its prompt (right of both, left, below, above, in this order when two are as large), when
+// it is at least `least` in both directions; otherwise `preferred`. previewGeometry then puts a
+// preview of that size in that part.
+QSize previewRoom(const QRect& available, const QRect& mainFrame, const QSize& promptFrame,
+                  const QSize& preferred, const QSize& least = kLeastPreviewRoom);
 
 }  // namespace quenbrax

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -12,12 +11,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -28,48 +25,35 @@
 #include "ui/phreeqc_results_window.h"
 #include "ui/phreeqc_settings.h"
 #include "ui/preview_placement.h"
+#include "ui/program_settings.h"
 #include "ui/row_prompt_dialog.h"
 #include "ui/workbook_preview.h"
 
 namespace quenbrax {
 
-QString fileDialogFilter(const FileDialogRequest& request) {
-  const QString description = QString::fromStdString(request.filterDescription);
-  const QString pattern = QString::fromStdString(request.filterPattern);
-  const QString inParentheses = QLatin1Char('(') + pattern + QLatin1Char(')');
-  if (pattern.isEmpty() || description.endsWith(inParentheses)) return description;
-  if (description.isEmpty()) return inParentheses;
-  return description + QLatin1Char(' ') + inParentheses;
+QStringList fileDialogFilters(const FileDialogRequest& request) {
+  QStringList filters;
+  for (const FileFilter& filter : request.filters) {
+    const QString description = QString::fromStdString(filter.description);
+    const QString pattern = QString::fromStdString(filter.pattern);
+    const QString inParentheses = QLatin1Char('(') + pattern + QLatin1Char(')');
+    if (pattern.isEmpty() || description.endsWith(inParentheses)) {
+      filters.push_back(description);
+    } else if (description.isEmpty()) {
+      filters.push_back(inParentheses);
+    } else {
+      filters.push_back(description + QLatin1Char(' ') + inParentheses);
+    }
+  }
+  return filters;
 }
+
+QSize fileDialogSize(const QSize& available) { return QSize(800, 500).boundedTo(available); }
 
 QString failureMessage(const Failure& failure) {
   return QStringLiteral("Napaka / Error %1\n\n%2")
       .arg(failure.number())
       .arg(QString::fromStdString(failure.description()));
-}
-
-QString findingsMessage(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) {
-  QString text = QStringLiteral(
-      "Datoteka je zapisana. Tako bo PHREEQC ravnal z nekaterimi vrednostmi / The file is "
-      "written. This is what PHREEQC will do with some of its values:\n");
-  for (const RowCheck& check : checks) {
-    text += QStringLiteral("\nVrstica %1 / Row %1").arg(check.row);
-    if (check.ionBalance) {
-      text += QStringLiteral(", ionska bilanca / ion balance %1")
-                  .arg(QString::fromStdString(balanceText(*check.ionBalance)));
-    }
-    text += QStringLiteral(":\n");
-    for (const Finding& finding : check.findings) {
-      text += QString::fromStdString(describe(finding)) + QLatin1Char('\n');
-    }
-  }
-  if (rowsNotShown > 0) {
-    text += QStringLiteral(
-                "\n%1 vrstic z ugotovitvami ni prikazanih / %1 more rows with findings are not "
-                "shown; quenbrax-convert --check lists them all.\n")
-                .arg(rowsNotShown);
-  }
-  return text;
 }
 
 void exitEventLoop(int exitStatus) { QCoreApplication::exit(exitStatus); }
@@ -144,7 +128,8 @@ class TypedPathOnReturn : public QObject {
   QString accepted_;
 };
 
-// Puts the preview beside the main window, clear of the row prompt (see previewGeometry). Neither
+// Gives the preview the room beside the main window that the screen has (see previewRoom) and puts
+// it there, clear of the row prompt (see previewGeometry). Neither
 // the preview's frame nor the prompt is known before it is shown: both are taken to have the main
 // window's frame margins, and the prompt the size Qt gives the row prompt with the run's texts.
 void placePreview(const QWidget& mainWindow, QWidget& preview) {
@@ -154,32 +139,52 @@ void placePreview(const QWidget& mainWindow, QWidget& preview) {
   const QSize margins = mainFrame.size() - mainWindow.size();
   const RowPromptDialog prompt(nullptr, QString::fromUtf8(kRowPromptTitle),
                                QString::fromUtf8(kRowPromptText), BelowLimit::kKeep);
-  const QRect frame = previewGeometry(screen->availableGeometry(), mainFrame,
-                                      preview.size() + margins, prompt.sizeHint() + margins);
+  const QRect available = screen->availableGeometry();
+  const QSize promptFrame = prompt.sizeHint() + margins;
+  const QSize size = previewRoom(available, mainFrame, promptFrame, preview.size() + margins);
+  const QRect frame = previewGeometry(available, mainFrame, size, promptFrame);
   preview.resize(frame.size() - margins);
   preview.move(frame.topLeft());
 }
 
 }  // namespace
 
-QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end, std::filesystem::path givenWorkbook)
-    : window_(window), end_(std::move(end)), givenWorkbook_(std::move(givenWorkbook)) {}
+QtRunHost::QtRunHost(MainWindow& window, ProgramEnd end, std::filesystem::path givenWorkbook,
+                     ShowInFolder showInFolder)
+    : window_(window),
+      end_(std::move(end)),
+      givenWorkbook_(std::move(givenWorkbook)),
+      showInFolder_(std::move(showInFolder)) {}
 
 QtRunHost::~QtRunHost() = default;
 
 std::filesystem::path QtRunHost::chooseWorkbook(const FileDialogRequest& request) {
-  if (!givenWorkbook_.empty()) return givenWorkbook_;
+  if (!givenWorkbook_.empty()) {
+    // It answers once: a further run asks in the dialog, in the given workbook's folder.
+    const std::filesystem::path given = std::exchange(givenWorkbook_, {});
+    rememberWorkbookFolder(given);
+    return given;
+  }
+  const std::filesystem::path remembered = rememberedWorkbookFolder();
+  const std::filesystem::path folder = remembered.empty() ? request.initialFolder : remembered;
   // An empty caption gives the dialog its default title.
-  QFileDialog dialog(&window_, QString(), pathToQString(request.initialFolder),
-                     fileDialogFilter(request));
+  QFileDialog dialog(&window_, QString(), pathToQString(folder));
+  dialog.setNameFilters(fileDialogFilters(request));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (const QScreen* screen = window_.screen()) {
+    dialog.resize(fileDialogSize(screen->availableGeometry().size()));
+  }
   const TypedPathOnReturn typedPath(dialog);
   if (dialog.exec() != QDialog::Accepted) return {};
-  if (!typedPath.accepted().isEmpty()) return qStringToPath(typedPath.accepted());
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return {};
-  return qStringToPath(chosen.front());
+  std::filesystem::path chosen;
+  if (!typedPath.accepted().isEmpty()) {
+    chosen = qStringToPath(typedPath.accepted());
+  } else if (const QStringList selected = dialog.selectedFiles(); !selected.isEmpty()) {
+    chosen = qStringToPath(selected.front());
+  }
+  if (!chosen.empty()) rememberWorkbookFolder(chosen);
+  return chosen;
 }
 
 void QtRunHost::showWorkbook(SheetView& sheet) {
@@ -219,25 +224,12 @@ RowAnswer QtRunHost::askRow(const RowPrompt& prompt) {
   return {dialog.textValue().toStdString(), dialog.belowLimit(), dialog.runPhreeqc()};
 }
 
-void QtRunHost::showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) {
-  QDialog dialog(&window_);
-  dialog.setObjectName(QStringLiteral("findings"));
-  dialog.setModal(true);
-  dialog.setWindowTitle(QString::fromUtf8(kWindowTitle));
-  auto* text = new QPlainTextEdit(&dialog);
-  text->setObjectName(QStringLiteral("findingsText"));
-  text->setReadOnly(true);
-  text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  // Plain text: the findings quote cell texts, which must never be taken for markup.
-  text->setPlainText(findingsMessage(checks, rowsNotShown));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(text);
-  layout->addWidget(buttons);
-  buttons->button(QDialogButtonBox::Ok)->setFocus();
-  dialog.resize(640, 360);
+AfterRun QtRunHost::reportDone(const RunDone& done) {
+  progress_.reset();
+  lastRunFailed_ = false;
+  ClosingDialog dialog(&window_, done, showInFolder_);
   dialog.exec();
+  return dialog.choice();
 }
 
 void QtRunHost::connectPicking(WorkbookPreview& preview, RowPromptDialog& dialog) {
@@ -317,18 +309,30 @@ void QtRunHost::reportStopped(const std::string& text) {
                   QString::fromStdString(text), QMessageBox::Ok, &window_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
-  failureReported_ = true;
+  lastRunFailed_ = true;
 }
 
-void QtRunHost::reportFailure(const Failure& failure) {
+AfterRun QtRunHost::reportFailure(const Failure& failure) {
   progress_.reset();
+  lastRunFailed_ = true;
   phreeqcProgress_.reset();
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kWindowTitle), failureMessage(failure),
                   QMessageBox::Ok, &window_);
-  // Descriptions quote file names and cell texts, which must never be taken for markup.
+  // Descriptions quote file names and cell texts, which must never be taken for markup. The
+  // text can be selected and copied, for a note or a question about it.
   box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QPushButton* again =
+      box.addButton(QString::fromUtf8(kTryAgainButtonText), QMessageBox::ActionRole);
+  again->setObjectName(QStringLiteral("tryAgain"));
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
   box.exec();
-  failureReported_ = true;
+  if (box.clickedButton() != again) return AfterRun::kEnd;
+  // The next run starts afresh: the workbook of this one, shown while the user read the report,
+  // goes.
+  preview_.reset();
+  return AfterRun::kConvertAnother;
 }
 
 void QtRunHost::endProgram() {
@@ -339,14 +343,22 @@ void QtRunHost::endProgram() {
   // would end the event loop with 0 instead.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   window_.close();
-  if (end_) end_(failureReported_ ? kExitAfterFailure : kExitSuccess);
+  if (end_) end_(lastRunFailed_ ? kExitAfterFailure : kExitSuccess);
+}
+
+void runConversions(QtRunHost& host, FileSystem& fileSystem) {
+  AfterRun next = AfterRun::kConvertAnother;
+  while (next == AfterRun::kConvertAnother) {
+    ConversionRun run(fileSystem);
+    // The settings as they are now: the window may have changed them since the last run.
+    run.setPhreeqc(rememberedPhreeqcSettings());
+    next = run.run(host);
+  }
 }
 
 void runConversion(MainWindow& window, const std::filesystem::path& givenWorkbook) {
   QtRunHost host(window, exitEventLoop, givenWorkbook);
-  ConversionRun run(platformFileSystem());
-  run.setPhreeqc(rememberedPhreeqcSettings());
-  run.run(host);
+  runConversions(host, platformFileSystem());
 }
 
 }  // namespace quenbrax

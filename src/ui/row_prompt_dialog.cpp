@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "ui/program_settings.h"
+
 namespace quenbrax {
 namespace {
 
@@ -17,13 +19,6 @@ constexpr BelowLimit kChoices[] = {BelowLimit::kKeep, BelowLimit::kLimit, BelowL
                                    BelowLimit::kZero, BelowLimit::kOmit};
 
 constexpr const char* kSettingsKey = "conversion/belowLimit";
-
-// The program's own settings, whatever the application's names: the user's "Quenbrax/Quenbrax"
-// (~/.config/Quenbrax/Quenbrax.conf on Linux, the registry on Windows).
-QSettings programSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quenbrax"),
-                   QStringLiteral("Quenbrax"));
-}
 
 }  // namespace
 
@@ -38,7 +33,7 @@ QString belowLimitWording(BelowLimit choice) {
     case BelowLimit::kZero:
       return QStringLiteral("nič / zero");
     case BelowLimit::kOmit:
-      return QStringLiteral("izpusti vrstico / leave the line out");
+      return QStringLiteral("brez vrstice za to snov / no line for that analyte");
   }
   return {};
 }

@@ -11,11 +11,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "rows/row_list.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
+#include "values/below_limit.h"
 #include "values/column_map.h"
 #include "workbook/cell_reference.h"
 #include "workbook/cell_source.h"
@@ -50,7 +52,23 @@ PreviewFindings judgePreview(const SheetRows& values, BelowLimit choice) {
   PreviewFindings found;
   for (std::size_t i = 0; i < values.cells.size(); ++i) {
     const int rowIndex = static_cast<int>(i);
-    RowCheck check = checkRow(cells, values.first + rowIndex, choice);
+    const int row = values.first + rowIndex;
+    if (row == 1) {
+      RowCheck titles;
+      titles.row = row;
+      found.rows.push_back(std::move(titles));
+      continue;
+    }
+    for (const ColumnGroup group : {ColumnGroup::kPhysicalParameters, ColumnGroup::kAnalytes}) {
+      for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
+        const std::optional<std::string> replacement =
+            replacementOf(cells.cell(row, entry.column), group, choice);
+        if (replacement) {
+          found.replacements[{rowIndex, entry.column - 1}] = QString::fromStdString(*replacement);
+        }
+      }
+    }
+    RowCheck check = checkRow(cells, row, choice);
     for (const Finding& finding : check.findings) {
       if (finding.column < 1) continue;  // the ion balance, the row's own
       QString& note = found.cellNotes[{rowIndex, finding.column - 1}];
@@ -77,6 +95,10 @@ PreviewContent loadPreview(SheetView& sheet, int maxRows, int columns) {
   }
   content.values = rows;
   return content;
+}
+
+QString replacedText(const QString& text, const QString& replacement) {
+  return text + QStringLiteral(" → ") + (replacement.isEmpty() ? QStringLiteral("—") : replacement);
 }
 
 QString stoppedNote(int row, const std::string& reason) {
@@ -113,18 +135,22 @@ int WorkbookPreviewModel::columnCount(const QModelIndex& parent) const {
 
 QVariant WorkbookPreviewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-  if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
-    const auto note = notes_.find({index.row(), index.column()});
-    if (note != notes_.end()) {
-      if (role == Qt::BackgroundRole) return findingColour();
-      return note->second;
-    }
-    if (role == Qt::BackgroundRole) return {};
+  const PreviewCell cell{index.row(), index.column()};
+  const auto note = notes_.find(cell);
+  if (role == Qt::BackgroundRole) {
+    return note != notes_.end() ? QVariant(findingColour()) : QVariant();
   }
+  if (role == Qt::ToolTipRole && note != notes_.end()) return note->second;
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const auto& row = cells_[static_cast<std::size_t>(index.row())];
   const auto column = static_cast<std::size_t>(index.column());
-  return column < row.size() ? row[column] : QString();
+  const QString text = column < row.size() ? row[column] : QString();
+  const auto replacement = replacements_.find(cell);
+  if (replacement == replacements_.end()) return text;
+  if (role == Qt::ToolTipRole && replacement->second.isEmpty()) {
+    return text + QStringLiteral(" → brez vrstice za to snov / no line for that analyte");
+  }
+  return replacedText(text, replacement->second);
 }
 
 QVariant WorkbookPreviewModel::headerData(int section, Qt::Orientation orientation,
@@ -150,11 +176,13 @@ QVariant WorkbookPreviewModel::headerData(int section, Qt::Orientation orientati
   return heading + QLatin1Char('\n') + title;
 }
 
-void WorkbookPreviewModel::setCellNotes(std::map<std::pair<int, int>, QString> notes) {
+void WorkbookPreviewModel::setJudgement(std::map<PreviewCell, QString> notes,
+                                        std::map<PreviewCell, QString> replacements) {
   notes_ = std::move(notes);
+  replacements_ = std::move(replacements);
   if (rowCount() > 0 && columnCount() > 0) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-                     {Qt::BackgroundRole, Qt::ToolTipRole});
+                     {Qt::DisplayRole, Qt::BackgroundRole, Qt::ToolTipRole});
   }
 }
 
@@ -187,6 +215,9 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &WorkbookPreview::selectionChanged);
   connect(table_, &QTableView::doubleClicked, this, &WorkbookPreview::pickAccepted);
+  // A double-click on a row's number picks it (its first click did) and takes it, as on a cell.
+  connect(table_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          &WorkbookPreview::pickAccepted);
   table_->installEventFilter(this);
 
   // The ion balance in a narrow table of its own at the right, always in view, scrolled with the
@@ -217,6 +248,7 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
           balanceTable_->verticalScrollBar(), &QScrollBar::setValue);
   connect(balanceTable_->verticalScrollBar(), &QScrollBar::valueChanged,
           table_->verticalScrollBar(), &QScrollBar::setValue);
+  sizeColumns();
   judge(BelowLimit::kKeep);
 
   auto* tables = new QHBoxLayout;
@@ -250,6 +282,18 @@ WorkbookPreview::WorkbookPreview(SheetView& sheet) {
 
 WorkbookPreview::~WorkbookPreview() = default;
 
+void WorkbookPreview::sizeColumns() {
+  QHeaderView* headings = table_->horizontalHeader();
+  headings->setResizeContentsPrecision(kPreviewRowsMeasured);
+  headings->setMinimumSectionSize(kPreviewNarrowestColumn);
+  table_->resizeColumnsToContents();
+  for (int column = 0; column < model_->columnCount(); ++column) {
+    if (headings->sectionSize(column) > kPreviewWidestColumn) {
+      headings->resizeSection(column, kPreviewWidestColumn);
+    }
+  }
+}
+
 void WorkbookPreview::selectionChanged() {
   std::vector<int> rows;
   for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
@@ -282,7 +326,7 @@ void WorkbookPreview::judge(BelowLimit choice) {
     }
     balances_->setItem(static_cast<int>(i), 0, item);
   }
-  model_->setCellNotes(std::move(found.cellNotes));
+  model_->setJudgement(std::move(found.cellNotes), std::move(found.replacements));
 }
 
 }  // namespace quenbrax

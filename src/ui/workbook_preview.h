@@ -37,6 +37,11 @@ inline constexpr int kPreviewColumns = 118;
 // for a person and for the end-to-end test alike; a larger font makes them taller.
 inline constexpr int kPreviewRowHeight = 22;
 inline constexpr int kPreviewHeadingHeight = 40;
+// A column is as wide as its heading and the texts of its first kPreviewRowsMeasured rows, within
+// these widths in pixels; a text cut at the widest shows whole in its tooltip.
+inline constexpr int kPreviewNarrowestColumn = 40;
+inline constexpr int kPreviewWidestColumn = 220;
+inline constexpr int kPreviewRowsMeasured = 200;
 
 // The loaded texts: cells[rowIndex][columnIndex] is the text form of sheet row rowIndex + 1,
 // column columnIndex + 1.
@@ -50,16 +55,26 @@ struct PreviewContent {
   SheetRows values;
 };
 
-// What the checks found in the loaded rows: the findings of each cell, by 0-based row and column
-// index of the table, and each row's check.
+// A cell of the table by its 0-based row and column index.
+using PreviewCell = std::pair<int, int>;
+
+// What the checks found in the loaded rows: the findings of each cell, each row's check, and what
+// the line holds in place of a cell's text (a value below the detection limit, a decimal comma).
 struct PreviewFindings {
-  std::map<std::pair<int, int>, QString> cellNotes;  // one line per finding (describe)
-  std::vector<RowCheck> rows;                        // rows[rowIndex], sheet row rowIndex + 1
+  std::map<PreviewCell, QString> cellNotes;  // one line per finding (describe)
+  std::vector<RowCheck> rows;                // rows[rowIndex], sheet row rowIndex + 1
+  // replacementOf each mapped cell that has one: "0.005", or empty for no line.
+  std::map<PreviewCell, QString> replacements;
 };
 
-// Judges every row of `values` under `choice`. Error values are left alone, as the run refuses
-// them itself.
+// Judges every row of `values` under `choice`, but for sheet row 1, whose texts are the columns'
+// titles (the headings show them): it gets an empty check. Error values are left alone, as the
+// run refuses them itself.
 PreviewFindings judgePreview(const SheetRows& values, BelowLimit choice);
+
+// A cell's text with what the line holds in its place: "<0.01 → 0.005", "7,35 → 7.35",
+// "<0.01 → —" for no line.
+QString replacedText(const QString& text, const QString& replacement);
 
 // The colour of a cell with findings.
 QColor findingColour();
@@ -82,8 +97,10 @@ QString pickedRowsText(const std::vector<int>& rows);
 
 // The table behind the preview: one row per loaded sheet row, one column per sheet column,
 // headed by row numbers and by column headings with row 1's title beneath, so that the titles
-// stay in sight while the rows scroll; the columns the conversion reads are headed in bold.
-// Not editable.
+// stay in sight while the rows scroll, each heading whole in its tooltip; the columns the
+// conversion reads are headed in bold. A cell whose text the line does not hold as it is (a value
+// below the detection limit under the prompt's choice, a decimal comma) shows beside its text what
+// the line holds in its place. Not editable.
 class WorkbookPreviewModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -98,13 +115,16 @@ class WorkbookPreviewModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // Marks the cells that have notes: findingColour() behind them, the notes as their tooltip.
-  void setCellNotes(std::map<std::pair<int, int>, QString> notes);
+  // Marks the cells that have notes: findingColour() behind them, the notes as their tooltip; and
+  // shows each replacement beside its cell's text (replacedText).
+  void setJudgement(std::map<PreviewCell, QString> notes,
+                    std::map<PreviewCell, QString> replacements = {});
 
  private:
   PreviewCells cells_;
   int columns_;
-  std::map<std::pair<int, int>, QString> notes_;
+  std::map<PreviewCell, QString> notes_;
+  std::map<PreviewCell, QString> replacements_;
 };
 
 class WorkbookPreview : public QWidget {
@@ -114,7 +134,7 @@ class WorkbookPreview : public QWidget {
   // The user picked rows (a click on a row's number or any of its cells, Ctrl, Shift, dragging):
   // the rows as the prompt takes them; empty when none is picked any more.
   void rowsPicked(const QString& rows);
-  // A double-click on a row, or Return in the preview: take the picked rows.
+  // A double-click on a row's cell or its number, or Return in the preview: take the picked rows.
   void pickAccepted();
 
  public:
@@ -139,6 +159,8 @@ class WorkbookPreview : public QWidget {
 
  private:
   void selectionChanged();
+  // Each column as wide as its contents, within kPreviewNarrowestColumn and kPreviewWidestColumn.
+  void sizeColumns();
 
   SheetRows values_;
   WorkbookPreviewModel* model_ = nullptr;

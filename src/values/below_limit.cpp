@@ -50,15 +50,11 @@ std::optional<BelowLimit> parseBelowLimit(std::string_view name) {
   return std::nullopt;
 }
 
-bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup group,
-                   const CellValue& value, BelowLimit choice) {
-  line.clear();
-  const std::string& text = value.text();
-  if (text.empty()) return false;  // the filled test: a non-empty text form
+std::optional<std::string> replacementOf(const CellValue& value, ColumnGroup group,
+                                         BelowLimit choice) {
   // A comment line holds any text; a number cell's text is its number text already.
   if (group == ColumnGroup::kSampleComments || value.kind() == CellValue::Kind::kNumber) {
-    formLine(line, entry, text);
-    return true;
+    return std::nullopt;
   }
   const ValueReading reading = readValue(value);
   const bool analyte = group == ColumnGroup::kAnalytes;
@@ -70,7 +66,7 @@ bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup g
       case BelowLimit::kKeep:
         break;
       case BelowLimit::kOmit:
-        return false;
+        return std::string();
       case BelowLimit::kLimit:
         replacement = reading.number;
         break;
@@ -92,11 +88,27 @@ bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup g
       case BelowLimit::kOmit:
       case BelowLimit::kLimit:
       case BelowLimit::kHalf:
-        return false;
+        return std::string();
     }
   }
+  if (!replacement) return std::nullopt;
+  return formatNumber(*replacement);
+}
+
+bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup group,
+                   const CellValue& value, BelowLimit choice) {
+  line.clear();
+  const std::string& text = value.text();
+  if (text.empty()) return false;  // the filled test: a non-empty text form
+  // A comment line holds any text; a number cell's text is its number text already.
+  if (group == ColumnGroup::kSampleComments || value.kind() == CellValue::Kind::kNumber) {
+    formLine(line, entry, text);
+    return true;
+  }
+  const std::optional<std::string> replacement = replacementOf(value, group, choice);
   if (replacement) {
-    formLine(line, entry, formatNumber(*replacement));
+    if (replacement->empty()) return false;  // no line for it
+    formLine(line, entry, *replacement);
     line.append(" # ").append(text);
     return true;
   }

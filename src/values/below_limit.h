@@ -41,6 +41,13 @@ std::optional<std::string> entryLine(const ColumnMapEntry& entry, ColumnGroup gr
 // its first "#", where PHREEQC would end the line; the line then holds a "," in its place.
 bool splitsDataLine(std::string_view text);
 
+// What the line of a mapped cell of `group` holds in place of the cell's text, as entryLine forms
+// it: the number text written instead ("7.35" for "7,35", "1.5" for "<3" under kHalf), or the
+// empty text when the cell writes no line (kOmit, a non-detect under kLimit or kHalf). Nothing
+// when the line holds the cell's own text, or no line because the cell is not filled.
+std::optional<std::string> replacementOf(const CellValue& value, ColumnGroup group,
+                                         BelowLimit choice);
+
 // The same line formed in `line`, replacing what it held, so that a writer of many lines reuses
 // one string: true when the cell writes a line; false, `line` then empty, when it writes none.
 bool formEntryLine(std::string& line, const ColumnMapEntry& entry, ColumnGroup group,

@@ -124,10 +124,22 @@ bool hasFilledMappedCell(CellSource& sheet, int row) {
   for (const ColumnGroup group :
        {ColumnGroup::kSampleComments, ColumnGroup::kPhysicalParameters, ColumnGroup::kAnalytes}) {
     for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
-      if (sheet.cell(row, entry.column).isFilled()) return true;
+      if (sheet.cellOrError(row, entry.column).isFilled()) return true;
     }
   }
   return false;
+}
+
+int firstErrorColumn(CellSource& sheet, int row) {
+  for (const ColumnGroup group :
+       {ColumnGroup::kSampleComments, ColumnGroup::kPhysicalParameters, ColumnGroup::kAnalytes}) {
+    for (const ColumnMapEntry& entry : ColumnMap::group(group)) {
+      if (sheet.cellOrError(row, entry.column).kind() == CellValue::Kind::kError) {
+        return entry.column;
+      }
+    }
+  }
+  return 0;
 }
 
 }  // namespace quenbrax

@@ -35,7 +35,12 @@ struct ColumnMap {
 std::string columnMeaning(const ColumnMapEntry& entry);
 
 // True when a mapped cell of sheet `row` is filled: the row holds an analysis. Reads the mapped
-// cells in table order up to the first filled one; fails as a cell read does.
+// cells in table order up to the first filled one, an error value counting as filled; fails as
+// a cell read does otherwise.
 bool hasFilledMappedCell(CellSource& sheet, int row);
+
+// The first mapped cell of sheet `row`, in table order, that holds an error value ("#N/A"): its
+// column, or 0 when none does. Fails as a cell read does otherwise.
+int firstErrorColumn(CellSource& sheet, int row);
 
 }  // namespace quenbrax

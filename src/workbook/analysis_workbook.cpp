@@ -177,6 +177,10 @@ const CellValue& AnalysisWorkbook::cell(int row, int column) {
   return value;
 }
 
+const CellValue& AnalysisWorkbook::cellOrError(int row, int column) {
+  return impl_->read(row, column, false);
+}
+
 CellValue AnalysisWorkbook::rawCell(int row, int column) { return impl_->read(row, column, true); }
 
 int AnalysisWorkbook::nextRowWithCells(int row) {

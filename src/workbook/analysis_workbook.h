@@ -48,6 +48,8 @@ class AnalysisWorkbook : public CellSource, public SheetView {
   // without cells gives empty cells. The row's cells are converted once each while the row is
   // held: the reference stays valid until a cell of another row is read.
   const CellValue& cell(int row, int column) override;
+  // See CellSource: an error value is returned, not refused. Fails otherwise as cell() does.
+  const CellValue& cellOrError(int row, int column) override;
   // As cell(), but an error value is returned as a kError value and a formula without a stored
   // result as an empty cell instead of failing (for showing the sheet).
   CellValue rawCell(int row, int column);

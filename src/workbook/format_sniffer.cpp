@@ -148,7 +148,11 @@ WorkbookFormat sniffFormat(ByteSource& source) {
     for (const std::string& name : *names) {
       if (name == "workbook" || name == "book") return WorkbookFormat::kXls;
     }
-    notAWorkbook(fileName, "an OLE compound file without a workbook");
+    // A Word or PowerPoint document, say: a compound file, but no workbook in it.
+    throw Failure(FailureCode::kUnsupportedFormat,
+                  fileName +
+                      " is an OLE compound file without a workbook (a Word document, say), which "
+                      "is not read; save it as .xlsx and try again");
   }
   notAWorkbook(fileName, got == 0 ? "the file is empty" : "the file is not a zip archive");
 }

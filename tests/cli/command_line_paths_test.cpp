@@ -21,6 +21,12 @@ using testing::TempDir;
 using testing::XlsxFixture;
 
 const std::string kFolder = "vzorci \xC4\x8D\xC5\xA1\xC5\xBE";  // "vzorci čšž"
+// Standard output is text: on Windows its line ends are CR LF.
+#if defined(_WIN32)
+const std::string kLineEnd = "\r\n";
+#else
+const std::string kLineEnd = "\n";
+#endif
 
 class CommandLinePaths : public ::testing::Test {
  protected:
@@ -41,16 +47,20 @@ TEST_F(CommandLinePaths, AnAbsolutePathThroughTheFolderConvertsAndPrintsTheOutpu
   const testing::ChildOutcome outcome =
       runChild(QUENBRAX_CONVERT_PATH, {workbook, "12"}, scratch_.path(), scratch_.path());
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, pathText(folder_ / "ID_V-7-row_12.phrq") + "\n");
-  EXPECT_EQ(filesIn(folder_),
-            (std::set<std::string>{"anali\xC5\xBE" "e.xlsx", "ID_V-7-row_12.phrq"}));
+  EXPECT_EQ(outcome.out, pathText(folder_ / "ID_V-7-row_12.phrq") + kLineEnd);
+  EXPECT_EQ(filesIn(folder_), (std::set<std::string>{"anali\xC5\xBE"
+                                                     "e.xlsx",
+                                                     "ID_V-7-row_12.phrq"}));
 }
 
 TEST_F(CommandLinePaths, ARelativePathFromTheFolderConverts) {
-  const testing::ChildOutcome outcome = runChild(
-      QUENBRAX_CONVERT_PATH, {"anali\xC5\xBE" "e.xlsx", "12"}, folder_, scratch_.path());
+  const testing::ChildOutcome outcome = runChild(QUENBRAX_CONVERT_PATH,
+                                                 {"anali\xC5\xBE"
+                                                  "e.xlsx",
+                                                  "12"},
+                                                 folder_, scratch_.path());
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, pathText(folder_ / "ID_V-7-row_12.phrq") + "\n");
+  EXPECT_EQ(outcome.out, pathText(folder_ / "ID_V-7-row_12.phrq") + kLineEnd);
 }
 
 // The failure's description names the path as given, in UTF-8.

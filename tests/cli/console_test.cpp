@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "xlsx_fixture.h"
@@ -71,15 +72,24 @@ TEST(Console, TheNullDeviceIsNoConsole) {
 // A console receives the text as UTF-16, so that it shows each character whatever its code page:
 // read back from the console's screen, the characters are those of the text.
 TEST(Console, AConsoleShowsEveryCharacterWhateverItsCodePage) {
-  const auto newScreen = [] {
-    return ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       CONSOLE_TEXTMODE_BUFFER, nullptr);
-  };
-  // A process started without a console (by a test runner, say) is given one.
-  HANDLE buffer = newScreen();
-  if (buffer == INVALID_HANDLE_VALUE && ::AllocConsole()) buffer = newScreen();
-  ASSERT_NE(buffer, INVALID_HANDLE_VALUE) << "no console: " << ::GetLastError();
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    // Started without a console (by a test runner, say): a console of its own.
+    ::FreeConsole();
+    ::AllocConsole();
+  }
+  const HANDLE buffer =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (buffer == INVALID_HANDLE_VALUE || !::GetConsoleMode(buffer, &mode)) {
+    // Wine has no console for a process without a terminal; ctest runs this test again in one,
+    // where it must have one.
+    if (std::getenv("QUENBRAX_TEST_IN_A_CONSOLE") != nullptr) FAIL() << "no console";
+    GTEST_SKIP() << "no console can be had here (error " << ::GetLastError() << ")";
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(::GetConsoleScreenBufferInfo(buffer, &info)) << ::GetLastError();
+  const COORD start = info.dwCursorPosition;
   // A code page in which č, š and ž have no narrow form.
   const UINT codePage = ::GetConsoleOutputCP();
   ::SetConsoleOutputCP(437);
@@ -92,8 +102,8 @@ TEST(Console, AConsoleShowsEveryCharacterWhateverItsCodePage) {
 
   wchar_t shown[10] = {};
   DWORD read = 0;
-  ASSERT_TRUE(::ReadConsoleOutputCharacterW(buffer, shown, 10, COORD{0, 0}, &read));
-  EXPECT_EQ(std::wstring(shown, read), L"vzorci \u010D\u0161\u017E ");
+  ASSERT_TRUE(::ReadConsoleOutputCharacterW(buffer, shown, 10, start, &read)) << ::GetLastError();
+  EXPECT_EQ(std::wstring(shown, read).substr(0, 10), L"vzorci \u010D\u0161\u017E");
   std::fclose(console);
   ::SetConsoleOutputCP(codePage);
 }
@@ -117,8 +127,7 @@ TEST(Console, ATerminalReceivesTheUtf8Bytes) {
   const ssize_t n = ::read(master, got, sizeof got);
   std::fclose(terminal);
   ::close(master);
-  EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0),
-            "\xC4\x8D\xC5\xA1\xC5\xBE");
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "\xC4\x8D\xC5\xA1\xC5\xBE");
 }
 
 #endif

@@ -6,6 +6,10 @@
 #                  has an entry under OPTIONS for every option --help prints, and the program
 #                  takes every option the page lists; both pages list the failure numbers of the
 #                  README's table, and name the project's version.
+#   man_text       both manual pages rendered as a reader sees them (mandoc -T utf8) keep the
+#                  blanks between their words: known phrases, each spread over several roff
+#                  macros, read with their blanks, and no word runs on for more than 40
+#                  characters (words glued together by a font macro's arguments).
 #   desktop_entry  the desktop entry and the metainfo validate (desktop-file-validate,
 #                  appstreamcli validate --no-net); both carry the application id, the entry
 #                  opens a workbook (%f) as an .xlsx handler, the metainfo's newest release and
@@ -83,6 +87,39 @@ case "$case_name" in
       fi
     done
     ;;
+  man_text)
+    # The page as text: overstrike (bold, underline) undone, every run of blanks and line breaks
+    # one blank, so that a phrase is found wherever the renderer broke its lines.
+    rendered() {
+      mandoc -T utf8 "$data/$1" | perl -CSD -pe 's/.\x08//g' | tr -s ' \n' '  '
+    }
+    # Each line: the page, then a phrase it must hold as rendered.
+    while IFS='|' read -r page phrase; do
+      [[ -z "$page" ]] && continue
+      rendered "$page" | grep -qF -- "$phrase" ||
+        fail "$page does not read [$phrase] when rendered"
+    done <<'PHRASES'
+quenbrax-convert.1|whatever the locale (7.45, 1E-05); a text unchanged, a line break in it becoming one blank; a date in the user's short date form (LC_TIME); a truth value as TRUE or FALSE.
+quenbrax-convert.1|at the end renamed to ID_identifier-row_row.phrq, where identifier is the text of column C of the row, or NoID when that cell is empty, each character that cannot stand in a file name
+quenbrax-convert.1|formula (as HCO3) or unit (ug/l).
+quenbrax-convert.1|So 12, " 1 2 ", 12abc, 1.2e1 and 11.5 all give row 12, and 12.5 gives 12 too.
+quenbrax-convert.1|right after the database line (# Prazne vrstice / Empty rows left out: 25-30, # Vrstice z napako / Rows with an error value left out: 10 (#N/A in BO10)) and on standard error;
+quenbrax-convert.1|Quenbrax: error N: description
+quenbrax-convert.1|--below-limit choice What a value below the detection limit in an analyte column becomes
+quenbrax-convert.1|an empty row, or none given, is failure 16, whose description says that no row was given
+quenbrax.1|in the folder of the last workbook chosen, the current folder the first time; it shows workbooks (*.xlsx *.xlsm *.xls *.ods) or all files;
+quenbrax.1|(see quenbrax-convert(1), --below-limit); the preview then shows beside each such value what is written in its place (<0.01 → 0.005)
+quenbrax.1|“Odpri mapo / Open folder” opens the folder in the file manager, “Pretvori še / Convert another” starts a new run, and “Zapri / Close”, the default, ends the program.
+quenbrax.1|with OK, which ends the program, and “Poskusi znova / Try again”, which starts a new run.
+quenbrax.1|renamed to ID_identifier-row_row.phrq, the identifier being the text of column C
+quenbrax.1|So 12, " 1 2 ", 12abc and 1.2e1 all give row 12.
+quenbrax.1|LC_ALL, LC_TIME, LANG Choose the short date form in which date cells are written.
+PHRASES
+    for page in quenbrax.1 quenbrax-convert.1; do
+      long=$(rendered "$page" | tr ' ' '\n' | awk 'length($0) > 40')
+      [[ -z "$long" ]] || fail "$page runs words together when rendered: $long"
+    done
+    ;;
   desktop_entry)
     entry="$data/$app_id.desktop"
     metainfo="$data/$app_id.metainfo.xml"
@@ -114,6 +151,7 @@ case "$case_name" in
       echo share/doc/quenbrax/README.md
       echo share/doc/quenbrax/changelog.gz
       echo share/doc/quenbrax/copyright
+      echo share/doc/quenbrax/examples/vzorci.xlsx
       for size in 16 32 48 64 128 256; do
         echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
       done
@@ -135,6 +173,8 @@ case "$case_name" in
       [[ -f "$gz" ]] && cmp -s <(gzip -dc "$gz") "$data/$page.1" ||
         fail "$page.1.gz does not hold data/$page.1"
     done
+    cmp -s "$prefix/share/doc/quenbrax/examples/vzorci.xlsx" "$source_dir/examples/vzorci.xlsx" ||
+      fail "the example workbook is not examples/vzorci.xlsx"
     changelog="$prefix/share/doc/quenbrax/changelog.gz"
     gzip -dc "$changelog" | head -n 1 | grep -qx "quenbrax ($version) unstable; urgency=medium" ||
       fail "the changelog does not open with version $version"

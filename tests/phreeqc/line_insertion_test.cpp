@@ -56,7 +56,15 @@ TEST(LineInsertion, ANameTakenBesideTheOutputIsLeftAlone) {
   TempDir dir;
   writeFile(dir / "rows.phrq", "Database\r\nSolution 2\r\n");
   writeFile(dir / "rows.phrq.tmp", "the user's own");
-  std::filesystem::create_symlink("rows.phrq", dir / "link.phrq.tmp");
+  std::error_code error;
+  std::filesystem::create_symlink("rows.phrq", dir / "link.phrq.tmp", error);
+#if defined(_WIN32)
+  if (error) {
+    GTEST_SKIP() << "this Windows refuses to create a symbolic link (" << error.message()
+                 << "): it takes an administrator or developer mode";
+  }
+#endif
+  ASSERT_FALSE(error) << error.message();
   writeFile(dir / "link.phrq", "Database\r\n");
 
   Failure failure =

@@ -6,15 +6,10 @@
 #include <string>
 
 #include "failure.h"
+#include "files/path_text.h"
 
 namespace quenbrax {
 namespace {
-
-// The path that the UTF-8 text `text` names, on Windows as well (where a narrow string is read
-// in the ANSI code page).
-std::filesystem::path utf8Path(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 TEST(FirstOutputPath, RemovesTheLastFiveCharactersAndAppendsPhrq) {
   const struct {
@@ -35,7 +30,7 @@ TEST(FirstOutputPath, RemovesTheLastFiveCharactersAndAppendsPhrq) {
       {"/d/a\U0001F600bcde", "/d/a.phrq"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(firstOutputPath(utf8Path(c.workbook)).native(), utf8Path(c.output).native())
+    EXPECT_EQ(firstOutputPath(pathOfText(c.workbook)).native(), pathOfText(c.output).native())
         << c.workbook;
   }
 }
@@ -49,7 +44,9 @@ TEST(FirstOutputPath, CountsALoneSurrogateAsOneCharacter) {
   } kCases[] = {
       {L"/d/ab\xD800xyz", L"/d/a.phrq"},
       {L"/d/abc\xDC00\xD800yz", L"/d/ab.phrq"},
-      {L"/d/a\xD83D\xDE00" L"bcde", L"/d/a.phrq"},
+      {L"/d/a\xD83D\xDE00"
+       L"bcde",
+       L"/d/a.phrq"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(firstOutputPath(c.workbook).native(), c.output);
@@ -78,7 +75,7 @@ TEST(FirstOutputPath, FailsWhenTheCutWouldReachIntoTheFolder) {
   };
   for (const std::string& workbook : kWorkbooks) {
     try {
-      firstOutputPath(utf8Path(workbook));
+      firstOutputPath(pathOfText(workbook));
       ADD_FAILURE() << "\"" << workbook << "\" gave an output path";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), FailureCode::kPathTooShort) << workbook;
@@ -101,11 +98,31 @@ TEST(FinalOutputName, JoinsIdentifierAndRow) {
       {"x", -3, "ID_x-row_-3.phrq"},
       {"x", 2147483647, "ID_x-row_2147483647.phrq"},
       {"x", -2147483647 - 1, "ID_x-row_-2147483648.phrq"},
-      {"a/b", 1, "ID_a/b-row_1.phrq"},  // the rename refuses it; the name stays literal
+      // What no file name on Linux or Windows may hold becomes "_"; the rest stays literal.
+      {"PV-10/2026", 34, "ID_PV-10_2026-row_34.phrq"},
+      {"a\\b:c*d?e\"f<g>h|i", 1, "ID_a_b_c_d_e_f_g_h_i-row_1.phrq"},
+      {std::string("t\tu\x01v\x7Fw\0x", 9), 1, "ID_t_u_v_w_x-row_1.phrq"},
+      {"Iška & co; 'x' (1) #2", 1, "ID_Iška & co; 'x' (1) #2-row_1.phrq"},
+      {"..", 1, "ID_..-row_1.phrq"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(finalOutputName(c.identifier, c.row), c.name);
   }
+}
+
+TEST(RowListOutputName, NamesTheWorkbookAndTheRows) {
+  EXPECT_EQ(rowListOutputName("/data/vzorci.xlsx", 2, 24), "vzorci_rows_2-24.phrq");
+  EXPECT_EQ(rowListOutputName("/data/meritve čšž/Vzorci 2026.xlsm", 3, 3),
+            "Vzorci 2026_rows_3-3.phrq");
+  EXPECT_EQ(rowListOutputName("/data/a.b.xlsx", 1, 1048576), "a.b_rows_1-1048576.phrq");
+}
+
+TEST(NumberedName, PutsTheNumberBeforeTheExtension) {
+  EXPECT_EQ(numberedName("ID_V-7-row_12.phrq", 2), "ID_V-7-row_12 (2).phrq");
+  EXPECT_EQ(numberedName("vzorci_rows_2-24.phrq", 10), "vzorci_rows_2-24 (10).phrq");
+  EXPECT_EQ(numberedPath("/data/vzorci.phrq", 3), std::filesystem::path("/data/vzorci (3).phrq"));
+  EXPECT_EQ(numberedPath("/data/meritve čšž/Vzorci pitne vode.phrq", 2),
+            std::filesystem::path("/data/meritve čšž/Vzorci pitne vode (2).phrq"));
 }
 
 }  // namespace

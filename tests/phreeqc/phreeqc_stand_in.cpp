@@ -7,6 +7,8 @@
 //   print N     print N bytes on standard error
 //   flood       print on standard error without end
 //   sleep S     sleep S seconds
+//   linger      (POSIX) start a process of its own that sleeps 30 s holding its standard output
+//               and error, and write that process's id to INPUT.pid
 //   exit N      exit with status N
 // and exits 0 after the last command.
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #if defined(_WIN32)
 #include <process.h>
@@ -26,30 +29,43 @@
 #include <unistd.h>
 #endif
 
-int main(int argc, char** argv) {
-  if (argc < 4) return 64;
-  const std::string input = argv[1];
-  const std::string output = argv[2];
-  std::ifstream script(input + ".script");
+namespace {
+
+// The path as UTF-8 text, as the tests compare it.
+std::string utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& path, const char* suffix) {
+  return std::filesystem::path(path).concat(suffix);
+}
+
+int standIn(const std::vector<std::filesystem::path>& arguments) {
+  if (arguments.size() < 3) return 64;
+  const std::filesystem::path& input = arguments[0];
+  const std::filesystem::path& output = arguments[1];
+  std::ifstream script(withSuffix(input, ".script"));
   std::string line;
   while (std::getline(script, line)) {
     std::istringstream words(line);
     std::string command;
     words >> command;
     if (command == "seen") {
-      std::ofstream seen(input + ".seen");
-      for (int i = 1; i < argc; ++i) seen << argv[i] << "\n";
-      seen << std::filesystem::current_path().string() << "\n";
+      std::ofstream seen(withSuffix(input, ".seen"));
+      for (const std::filesystem::path& argument : arguments) seen << utf8(argument) << "\n";
+      seen << utf8(std::filesystem::current_path()) << "\n";
     } else if (command == "stdin") {
       std::size_t bytes = 0;
       while (std::cin.get() != EOF) ++bytes;
-      std::ofstream(input + ".seen", std::ios::app) << "stdin " << bytes << "\n";
+      std::ofstream(withSuffix(input, ".seen"), std::ios::app) << "stdin " << bytes << "\n";
     } else if (command == "pid") {
-      std::ofstream(input + ".pid") << getpid() << "\n";
+      std::ofstream(withSuffix(input, ".pid")) << getpid() << "\n";
     } else if (command == "copy") {
       std::string from;
       std::getline(words >> std::ws, from);
-      std::filesystem::copy_file(from, output, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(std::filesystem::path(std::u8string(from.begin(), from.end())),
+                                 output, std::filesystem::copy_options::overwrite_existing);
     } else if (command == "print") {
       long long bytes = 0;
       words >> bytes;
@@ -64,6 +80,15 @@ int main(int argc, char** argv) {
       int secondsToSleep = 0;
       words >> secondsToSleep;
       std::this_thread::sleep_for(std::chrono::seconds(secondsToSleep));
+#if !defined(_WIN32)
+    } else if (command == "linger") {
+      const pid_t lingering = fork();
+      if (lingering == 0) {
+        sleep(30);
+        _exit(0);
+      }
+      std::ofstream(withSuffix(input, ".pid")) << lingering << "\n";
+#endif
     } else if (command == "exit") {
       int status = 0;
       words >> status;
@@ -72,3 +97,12 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+// The arguments as paths: on Windows through the wide entry, so that no code page narrows them.
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) { return standIn({argv + 1, argv + argc}); }
+#else
+int main(int argc, char** argv) { return standIn({argv + 1, argv + argc}); }
+#endif

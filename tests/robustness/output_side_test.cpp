@@ -51,15 +51,15 @@ class OutputSideTest : public ::testing::Test {
   std::filesystem::path work_;
 };
 
-TEST_F(OutputSideTest, AnOutputThatCannotBeCreatedTouchesNothing) {
+// Whatever stands at the output's first name and is no leftover of a failed run (a folder here)
+// is left untouched: the output is made under the first free numbered name and renamed.
+TEST_F(OutputSideTest, AFolderAtTheFirstNameIsLeftAndTheOutputNumbered) {
   writeWorkbook("V-7");
-  // The first output name is taken by a folder: creating the file fails for root as well.
   std::filesystem::create_directory(work_ / "w.phrq");
   const testing::ChildOutcome outcome = convert();
-  EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
-  EXPECT_EQ(testing::reportedFailureNumber(outcome.err), 21) << outcome.err;
-  EXPECT_NE(outcome.err.find((work_ / "w.phrq").string()), std::string::npos) << outcome.err;
-  EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, (work_ / "ID_V-7-row_2.phrq").string() + "\n");
+  EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq", "ID_V-7-row_2.phrq"}));
   EXPECT_TRUE(std::filesystem::is_empty(work_ / "w.phrq"));
   expectNothingBeside();
 }
@@ -91,12 +91,13 @@ TEST_F(OutputSideTest, AFileWithTheFinalNameIsNeitherReplacedNorModified) {
   ASSERT_EQ(::utime(taken.c_str(), &old), 0);
   const testing::ChildOutcome outcome = convert();
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, (work_ / "w.phrq").string() + "\n");
+  EXPECT_EQ(outcome.out, (work_ / "ID_V-7-row_2 (2).phrq").string() + "\n");
   EXPECT_EQ(testing::readFile(taken), "the first run's output\r\n");
   struct stat status {};
   ASSERT_EQ(::stat(taken.c_str(), &status), 0);
   EXPECT_EQ(status.st_mtime, 1000000000);
-  EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq", "ID_V-7-row_2.phrq"}));
+  EXPECT_EQ(filesIn(work_),
+            (std::set<std::string>{"w.xlsx", "ID_V-7-row_2 (2).phrq", "ID_V-7-row_2.phrq"}));
   expectNothingBeside();
 }
 
@@ -106,15 +107,17 @@ TEST_F(OutputSideTest, IdentifiersGiveTheLiteralNameOrKeepTheFirst) {
     std::string identifier;
     std::string fileLeft;
   } kCases[] = {
-      {"a&b|c;d", "ID_a&b|c;d-row_2.phrq"},
+      // What no file name on Linux or Windows may hold becomes "_"; the rest stays literal.
+      {"a&b|c;d", "ID_a&b_c;d-row_2.phrq"},
       {"$(touch x)`touch y`", "ID_$(touch x)`touch y`-row_2.phrq"},
-      {"\"quoted\" 'too' > z < w", "ID_\"quoted\" 'too' > z < w-row_2.phrq"},
-      {"*?[a]~", "ID_*?[a]~-row_2.phrq"},
+      {"\"quoted\" 'too' > z < w", "ID__quoted_ 'too' _ z _ w-row_2.phrq"},
+      {"*?[a]~", "ID___[a]~-row_2.phrq"},
       {"..", "ID_..-row_2.phrq"},
       {"-rf", "ID_-rf-row_2.phrq"},
-      {"../../escaped", "w.phrq"},
-      {"/etc/passwd", "w.phrq"},
-      {"a\\b", "w.phrq"},
+      {"../../escaped", "ID_.._.._escaped-row_2.phrq"},
+      {"/etc/passwd", "ID__etc_passwd-row_2.phrq"},
+      {"a\\b", "ID_a_b-row_2.phrq"},
+      // A name longer than the file system takes: the output keeps its first name.
       {longName, "w.phrq"},
       {"", "ID_NoID-row_2.phrq"},
   };
@@ -190,9 +193,9 @@ TEST_F(OutputSideTest, AnOutputNameThatIsTheWorkbookItselfFailsAndTouchesNothing
   expectNothingBeside();
 }
 
-// A symbolic link at the output's first name is never written through, dangling or not: the
-// run fails with 21 saying so, the file it points to stays as it is (or is never created), and
-// the link stays.
+// A symbolic link at the output's first name is never written through, dangling or not: it is
+// left as it is, the file it points to stays as it is (or is never created), and the output is
+// made under the first free numbered name instead.
 TEST_F(OutputSideTest, ASymbolicLinkAtTheOutputNameIsNeverWrittenThrough) {
   const struct {
     std::string name;
@@ -207,13 +210,9 @@ TEST_F(OutputSideTest, ASymbolicLinkAtTheOutputNameIsNeverWrittenThrough) {
     std::filesystem::create_symlink("../notes.txt", work_ / "w.phrq");
 
     const testing::ChildOutcome outcome = convert();
-    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
-    EXPECT_EQ(testing::reportedFailureNumber(outcome.err), 21) << outcome.err;
-    EXPECT_NE(outcome.err.find((work_ / "w.phrq").string() + " cannot be created: it is a "
-                                                             "symbolic link"),
-              std::string::npos)
-        << outcome.err;
-    EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq"}));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, (work_ / "ID_V-7-row_2.phrq").string() + "\n");
+    EXPECT_EQ(filesIn(work_), (std::set<std::string>{"w.xlsx", "w.phrq", "ID_V-7-row_2.phrq"}));
     EXPECT_TRUE(std::filesystem::is_symlink(work_ / "w.phrq"));
     EXPECT_EQ(std::filesystem::read_symlink(work_ / "w.phrq"), "../notes.txt");
     if (c.targetExists) {

@@ -1,5 +1,6 @@
-// The run on examples/vzorci.ods, as the desktop program runs it: the rows it converts and the
-// sheet it shows are those of examples/vzorci.xlsx, from which LibreOffice saved it.
+// The run on examples/vzorci.ods and examples/vzorci.xls, as the desktop program runs it: the rows
+// it converts and the sheet it shows are those of examples/vzorci.xlsx, from which LibreOffice
+// saved both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,22 +38,23 @@ RunResult runOn(const std::string& workbook, const std::string& answer) {
   return result;
 }
 
-TEST(ConversionRunOnOds, TheOdsExampleGivesTheXlsxExamplesFilesAndView) {
-  for (const char* answer : {"12", "2", "24", "2-24"}) {
-    SCOPED_TRACE(answer);
-    const RunResult ods = runOn("vzorci.ods", answer);
-    const RunResult xlsx = runOn("vzorci.xlsx", answer);
-    EXPECT_EQ(ods.failure, "");
-    EXPECT_EQ(xlsx.failure, "");
-    EXPECT_FALSE(ods.output.empty());
-    EXPECT_EQ(ods.output, xlsx.output);
-    ASSERT_EQ(ods.shown.cells.size(), xlsx.shown.cells.size());
-    EXPECT_EQ(ods.shown.cells.size(), 24u);
-    for (std::size_t row = 0; row < ods.shown.cells.size(); ++row) {
-      EXPECT_EQ(ods.shown.cells[row], xlsx.shown.cells[row]) << "sheet row " << row + 1;
+TEST(ConversionRunOnOtherFormats, TheOdsAndXlsExamplesGiveTheXlsxExamplesFilesAndView) {
+  for (const char* workbook : {"vzorci.ods", "vzorci.xls"})
+    for (const char* answer : {"12", "2", "24", "2-24"}) {
+      SCOPED_TRACE(std::string(workbook) + " " + answer);
+      const RunResult other = runOn(workbook, answer);
+      const RunResult xlsx = runOn("vzorci.xlsx", answer);
+      EXPECT_EQ(other.failure, "");
+      EXPECT_EQ(xlsx.failure, "");
+      EXPECT_FALSE(other.output.empty());
+      EXPECT_EQ(other.output, xlsx.output);
+      ASSERT_EQ(other.shown.cells.size(), xlsx.shown.cells.size());
+      EXPECT_EQ(other.shown.cells.size(), 24u);
+      for (std::size_t row = 0; row < other.shown.cells.size(); ++row) {
+        EXPECT_EQ(other.shown.cells[row], xlsx.shown.cells[row]) << "sheet row " << row + 1;
+      }
+      EXPECT_EQ(other.shown.stoppedBecause, "");
     }
-    EXPECT_EQ(ods.shown.stoppedBecause, "");
-  }
 }
 
 }  // namespace

@@ -36,6 +36,21 @@ std::vector<std::string> fieldsOf(const std::string& line) {
   return fields;
 }
 
+// What PHREEQC reads of an input file: its lines without comments and empty lines, each
+// "Solution" line cut to its number (the description after it only names the solution).
+std::vector<std::string> readByPhreeqc(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = line.substr(0, line.find('#'));
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    if (line.rfind("Solution ", 0) == 0) line = line.substr(0, line.find(' ', 9));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::vector<std::string> crlfLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -73,7 +88,6 @@ std::map<int, std::map<std::string, std::string>> indicesIn(const std::string& o
 class ConversionRunPhreeqcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
     std::filesystem::copy_file(kExamples / "vzorci.xlsx", dir_ / "vzorci.xlsx");
     std::filesystem::create_directories(dir_ / "phreeqc" / "database");
     writeFile(dir_ / "phreeqc" / "database" / "minteq.v4.dat", "");
@@ -101,22 +115,34 @@ class ConversionRunPhreeqcTest : public ::testing::Test {
 };
 
 TEST_F(ConversionRunPhreeqcTest, ListGivesATableWhoseIndicesArePhreeqcsForEverySolutionAndPhase) {
-  script("rows_2-24", copyOf("list", "rows_2-24"));
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
+  script("vzorci_rows_2-24", copyOf("list", "rows_2-24"));
   ScriptedHost host(dir_ / "vzorci.xlsx", "2-24");
   host.belowLimit = BelowLimit::kHalf;
   host.runPhreeqc = true;
   run(host);
   ASSERT_FALSE(host.failure) << host.failure->description();
-  // The file written is the one PHREEQC was run on when its output was recorded.
-  EXPECT_EQ(readFile(dir_ / "rows_2-24.phrq"), readFile(kRuns / "list" / "rows_2-24.phrq"));
+  // The file written holds for PHREEQC what the one it was run on when its output was recorded
+  // held: that one was written before a list held the credit lines once and described each
+  // solution, which are comments and names only.
+  EXPECT_EQ(readByPhreeqc(readFile(dir_ / "vzorci_rows_2-24.phrq")),
+            readByPhreeqc(readFile(kRuns / "list" / "rows_2-24.phrq")));
+  EXPECT_GT(readByPhreeqc(readFile(dir_ / "vzorci_rows_2-24.phrq")).size(), 23u * 20);
   ASSERT_EQ(run_.phreeqcRuns().size(), 1u);
   EXPECT_EQ(host.count("showPhreeqcResults"), 1);
   EXPECT_EQ(host.calls.back(), "endProgram");
+  // The closing message comes after PHREEQC's results and names its output and table after the
+  // file they belong to.
+  const auto results = std::find(host.calls.begin(), host.calls.end(), "showPhreeqcResults");
+  EXPECT_NE(std::find(results, host.calls.end(), "reportDone"), host.calls.end());
+  EXPECT_EQ(host.filesReported, (std::vector<std::filesystem::path>{
+                                    dir_ / "vzorci_rows_2-24.phrq", dir_ / "vzorci_rows_2-24.out",
+                                    dir_ / "vzorci_rows_2-24.si.tsv"}));
   EXPECT_EQ(host.shownPhreeqcRuns[0].results.solutions.size(), 23u);
   EXPECT_EQ(host.shownIonBalances.size(), 23u);  // every row has its major ions
 
   const PhreeqcRun& done = run_.phreeqcRuns()[0];
-  EXPECT_EQ(done.output, dir_ / "rows_2-24.out");
+  EXPECT_EQ(done.output, dir_ / "vzorci_rows_2-24.out");
   const std::vector<std::string> lines = crlfLines(readFile(done.table));
   ASSERT_EQ(lines.size(), 24u);
   const std::vector<std::string> header = fieldsOf(lines[0]);
@@ -141,6 +167,7 @@ TEST_F(ConversionRunPhreeqcTest, ListGivesATableWhoseIndicesArePhreeqcsForEveryS
 }
 
 TEST_F(ConversionRunPhreeqcTest, RefusedInputIsShownThenReported) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("ID_L-1-row_2", copyOf("keep", "ID_L-1-row_2") + "exit 3\n");
   ScriptedHost host(dir_ / "vzorci.xlsx", "2");
   host.runPhreeqc = true;
@@ -151,6 +178,8 @@ TEST_F(ConversionRunPhreeqcTest, RefusedInputIsShownThenReported) {
   const auto results = std::find(host.calls.begin(), host.calls.end(), "showPhreeqcResults");
   const auto report = std::find(host.calls.begin(), host.calls.end(), "reportFailure");
   EXPECT_LT(results, report);
+  EXPECT_EQ(host.count("reportDone"), 0) << "a refused input is a failure, not a closing message";
+  EXPECT_EQ(host.count("noteFindings"), 1) << "what PHREEQC will do with the values, before it";
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ID_L-1-row_2.si.tsv"));
   EXPECT_EQ(run_.filesLeft(), std::vector<std::filesystem::path>{dir_ / "ID_L-1-row_2.phrq"});
 }
@@ -190,6 +219,7 @@ TEST_F(ConversionRunPhreeqcTest, PhreeqcRunsOnlyWhenTheAnswerAsks) {
 }
 
 TEST_F(ConversionRunPhreeqcTest, FilePerRowRunsPhreeqcOnEachFile) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("ID_V-7-row_12", copyOf("single", "ID_V-7-row_12"));
   script("ID_L-1-row_2", copyOf("keep", "ID_L-1-row_2") + "exit 3\n");
   ConversionRun each(platformFileSystem(), ListOutput::kFilePerRow);

@@ -119,9 +119,9 @@ std::filesystem::path writeExample(const std::filesystem::path& path) {
   return path;
 }
 
-// The choice given with the row goes to the writer; the row is then checked, and the host is
-// shown the findings once the file is written and named, before the program ends. With nothing
-// found, or after a failure, nothing is shown.
+// The choice given with the row goes to the writer; the row is then checked, and the closing
+// message names the file and shows the findings once the file is written and named, before the
+// program ends. After a failure there is no closing message.
 TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIsNamed) {
   TempDir dir;
   XlsxFixture fixture(dir / "vzorci.xlsx");
@@ -156,9 +156,12 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
     ASSERT_FALSE(host.failure) << host.failure->description();
     std::vector<std::string> expectedCalls = {"chooseWorkbook", "showWorkbook", "bringToFront",
                                               "askRow", "hideWorkbook"};
-    if (!c.cells.empty()) expectedCalls.push_back("showFindings");
+    if (!c.cells.empty()) expectedCalls.push_back("noteFindings");
+    expectedCalls.push_back("reportDone");
     expectedCalls.push_back("endProgram");
     EXPECT_EQ(host.calls, expectedCalls);
+    EXPECT_EQ(host.filesReported, std::vector<std::filesystem::path>{*run.outputLeft()});
+    EXPECT_EQ(host.notedFindings.size(), host.shownFindings.size()) << "noted, then shown again";
 
     const std::vector<std::string> lines = splitLines(readFile(*run.outputLeft()));
     std::vector<std::string> manganese;
@@ -180,7 +183,42 @@ TEST(ConversionRun, WritesByTheChosenBelowLimitAndShowsTheFindingsAfterTheFileIs
   ScriptedHost host(dir / "vzorci.xlsx", "12");
   ConversionRun(fs).run(host);
   ASSERT_TRUE(host.failure);
-  EXPECT_EQ(host.count("showFindings"), 0);
+  EXPECT_EQ(host.count("reportDone"), 0);
+}
+
+// The user's answer to the closing message or to the failure report: another run leaves the
+// program running (the host starts the next run), anything else ends it.
+TEST(ConversionRun, AnotherRunAskedForAfterTheCloseDoesNotEndTheProgram) {
+  const struct {
+    std::string name;
+    std::string answer;  // at the row prompt
+    AfterRun afterDone, afterFailure, expected;
+  } kCases[] = {
+      {"success, close", "12", AfterRun::kEnd, AfterRun::kConvertAnother, AfterRun::kEnd},
+      {"success, another", "12", AfterRun::kConvertAnother, AfterRun::kEnd,
+       AfterRun::kConvertAnother},
+      {"failure, OK", "abc", AfterRun::kConvertAnother, AfterRun::kEnd, AfterRun::kEnd},
+      {"failure, try again", "abc", AfterRun::kEnd, AfterRun::kConvertAnother,
+       AfterRun::kConvertAnother},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+    ScriptedHost host(workbook, c.answer);
+    host.afterDone = c.afterDone;
+    host.afterFailure = c.afterFailure;
+    ConversionRun run;
+    EXPECT_EQ(run.run(host), c.expected);
+    EXPECT_EQ(host.count("endProgram"), c.expected == AfterRun::kEnd ? 1 : 0);
+    EXPECT_EQ(host.count("reportDone") + host.count("reportFailure"), 1);
+    // The same run object serves the next run afresh.
+    ScriptedHost next(workbook, "12");
+    EXPECT_EQ(run.run(next), AfterRun::kEnd);
+    EXPECT_FALSE(next.failure);
+    EXPECT_EQ(next.filesReported, run.filesLeft());
+    ASSERT_EQ(run.filesLeft().size(), 1u);
+  }
 }
 
 // Texts PHREEQC would read wrongly without a word, in the shapes a lab's workbook has them: a
@@ -267,15 +305,19 @@ TEST(ConversionRun, SuccessLeavesTheRenamedOutputNextToTheWorkbook) {
   run.run(host);
 
   EXPECT_FALSE(host.failure) << host.failure->description();
-  // The row has no temperature and no ion balance.
+  // The row has no temperature and no ion balance: that is noted, and the closing message says
+  // it again.
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"chooseWorkbook", "showWorkbook", "bringToFront", "askRow",
-                                      "hideWorkbook", "showFindings", "endProgram"}));
+                                      "hideWorkbook", "noteFindings", "reportDone", "endProgram"}));
   EXPECT_EQ(fs.log, (std::vector<std::string>{"openForReading", "createForWriting", "closeHeldFile",
                                               "closeOutput", "renameNoReplace"}));
   EXPECT_EQ(host.dialog.initialFolder, ".");
-  EXPECT_EQ(host.dialog.filterDescription, "Odpri Excelovo datoteko (*.xlsx)");
-  EXPECT_EQ(host.dialog.filterPattern, "*.xlsx");
+  ASSERT_EQ(host.dialog.filters.size(), 2u);
+  EXPECT_EQ(host.dialog.filters[0].description, "Workbooks (*.xlsx *.xlsm *.xls *.ods)");
+  EXPECT_EQ(host.dialog.filters[0].pattern, "*.xlsx *.xlsm *.xls *.ods");
+  EXPECT_EQ(host.dialog.filters[1].description, "All files (*)");
+  EXPECT_EQ(host.dialog.filters[1].pattern, "*");
   EXPECT_EQ(host.prompt.title, "Vnesi \u0161t. vrstice / Input line number");
   EXPECT_EQ(host.prompt.prompt, "Vnesi vrstico / Input line number of the analysis: ");
   EXPECT_EQ(host.shownPath, workbook);
@@ -352,12 +394,14 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
   } kCases[] = {
       {std::nullopt, false, "ID_NoID-row_7.phrq"},
       {std::nullopt, true, "ID_17-row_7.phrq"},
-      {"a/b", false, "vzorci.phrq"},
+      // A character no file name on Linux or Windows may hold becomes "_".
+      {"a/b", false, "ID_a_b-row_7.phrq"},
+      {"PV-10/2026", false, "ID_PV-10_2026-row_7.phrq"},
       {"..", false, "ID_..-row_7.phrq"},
-      {"../x", false, "vzorci.phrq"},
+      {"../x", false, "ID_.._x-row_7.phrq"},
       {"-rf", false, "ID_-rf-row_7.phrq"},
       {"a & b | c \"d\" ; $(touch pwned) `touch pwned2`", false,
-       "ID_a & b | c \"d\" ; $(touch pwned) `touch pwned2`-row_7.phrq"},
+       "ID_a & b _ c _d_ ; $(touch pwned) `touch pwned2`-row_7.phrq"},
       {"\u010Crni potok", false, "ID_\u010Crni potok-row_7.phrq"},
       {longIdentifier, false, "vzorci.phrq"},  // the name would exceed 255 bytes
       {"", false, "ID_NoID-row_7.phrq"},       // empty text counts as empty
@@ -386,7 +430,9 @@ TEST(ConversionRun, IdentifierGivesTheLiteralFinalNameOrKeepsTheFirst) {
   }
 }
 
-TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
+// A second run of the same row finds the final name taken: its file takes the first free
+// numbered name, and the first run's file is left as it was.
+TEST(ConversionRun, SecondRunNumbersTheFinalNameAndLeavesTheFirstRunsFile) {
   TempDir dir;
   const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
   {
@@ -396,27 +442,93 @@ TEST(ConversionRun, SecondRunKeepsTheFirstNameAndLeavesTheFirstRunsFile) {
   }
   // Mark the first run's file so that any change to it shows.
   writeFile(dir / "ID_V-7-row_12.phrq", "kept as it was");
+  writeFile(dir / "ID_V-7-row_12 (2).phrq", "a file of the user's own");
   ScriptedHost host(workbook, "12");
   ConversionRun run;
   run.run(host);
   EXPECT_FALSE(host.failure);
   ASSERT_TRUE(run.outputLeft());
-  EXPECT_EQ(*run.outputLeft(), dir / "vzorci.phrq");
+  EXPECT_EQ(*run.outputLeft(), dir / "ID_V-7-row_12 (3).phrq");
   EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), "kept as it was");
-  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kRow12Output);
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12 (2).phrq"), "a file of the user's own");
+  EXPECT_EQ(readFile(dir / "ID_V-7-row_12 (3).phrq"), kRow12Output);
+  EXPECT_EQ(filesIn(dir.path()),
+            (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq", "ID_V-7-row_12 (2).phrq",
+                                   "ID_V-7-row_12 (3).phrq"}));
   EXPECT_EQ(host.calls.back(), "endProgram");
 }
 
-TEST(ConversionRun, ExistingFileUnderTheFirstNameIsReplaced) {
+// Under the first name only the leftover of a run that failed before writing a row (a prefix
+// of the four fixed lines, as Cancel at the prompt leaves) is replaced; any other file there is
+// left untouched, and the output is made under the first free numbered name instead.
+TEST(ConversionRun, OnlyALeftoverUnderTheFirstNameIsReplaced) {
+  const struct {
+    std::string name;
+    std::string content;  // of vzorci.phrq before the run
+    bool replaced;
+  } kCases[] = {
+      {"the four fixed lines", kFourFixedLines, true},
+      {"the database line of a list", "Database minteq.v4.dat\r\n", true},
+      {"an empty file", "", true},
+      {"a cut fixed line", "Database minteq.v4", true},
+      {"another run's result", kRow12Output, false},
+      {"the fixed lines and a little more", std::string(kFourFixedLines) + "#", false},
+      {"a file of the user's own", std::string(5000, 'o'), false},
+      {"a prefix of another text", "Database phreeqc.dat\r\n", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+    writeFile(dir / "vzorci.phrq", c.content);
+    if (!c.replaced) writeFile(dir / "vzorci (2).phrq", "taken too");
+    ScriptedHost host(workbook, "12");
+    ConversionRun run;
+    run.run(host);
+    ASSERT_FALSE(host.failure) << host.failure->description();
+    EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
+    EXPECT_EQ(run.filesLeft(), std::vector<std::filesystem::path>{dir / "ID_V-7-row_12.phrq"});
+    if (c.replaced) {
+      EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
+    } else {
+      EXPECT_EQ(readFile(dir / "vzorci.phrq"), c.content);
+      EXPECT_EQ(readFile(dir / "vzorci (2).phrq"), "taken too");
+      EXPECT_EQ(filesIn(dir.path()),
+                (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq", "vzorci (2).phrq",
+                                       "ID_V-7-row_12.phrq"}));
+    }
+  }
+}
+
+// A result that keeps its first name (no final name could be made) is never destroyed by the
+// next run: that run's output takes a numbered first name, and every path said is the one
+// written.
+TEST(ConversionRun, AResultUnderTheFirstNameSurvivesTheNextRun) {
   TempDir dir;
-  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
-  writeFile(dir / "vzorci.phrq", std::string(5000, 'o'));
-  ScriptedHost host(workbook, "12");
-  ConversionRun run;
-  run.run(host);
-  EXPECT_FALSE(host.failure);
-  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "ID_V-7-row_12.phrq"}));
-  EXPECT_EQ(readFile(dir / "ID_V-7-row_12.phrq"), kRow12Output);
+  {
+    XlsxFixture fixture(dir / "vzorci.xlsx");
+    fixture.sheet("analize").text(34, 3, std::string(300, 'x')).number(34, 13, 7.1);
+    fixture.text(12, 3, std::string(300, 'y')).number(12, 13, 7.2).text(13, 3, "V-8");
+    fixture.number(13, 13, 7.3);
+    fixture.save();
+  }
+  const auto convert = [&](const std::string& row) {
+    ScriptedHost host(dir / "vzorci.xlsx", row);
+    ConversionRun run;
+    run.run(host);
+    EXPECT_FALSE(host.failure) << host.failure->description();
+    return run.filesLeft();
+  };
+  EXPECT_EQ(convert("34"), std::vector<std::filesystem::path>{dir / "vzorci.phrq"});
+  const std::string row34 = readFile(dir / "vzorci.phrq");
+  EXPECT_NE(row34.find("# Vrsta v Excelovi tabeli: 34\r\n"), std::string::npos);
+  EXPECT_EQ(convert("12"), std::vector<std::filesystem::path>{dir / "vzorci (2).phrq"});
+  EXPECT_EQ(convert("13"), std::vector<std::filesystem::path>{dir / "ID_V-8-row_13.phrq"});
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), row34);
+  EXPECT_NE(readFile(dir / "vzorci (2).phrq").find("# Vrsta v Excelovi tabeli: 12\r\n"),
+            std::string::npos);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"vzorci.xlsx", "vzorci.phrq",
+                                                        "vzorci (2).phrq", "ID_V-8-row_13.phrq"}));
 }
 
 // Where a run fails, what it reports, and what it leaves: the output under its first name
@@ -485,10 +597,13 @@ TEST(ConversionRun, FailureIsReportedOnceAndLeavesWhatWasWritten) {
 }
 
 // What the answer at the prompt makes of the run: an answer that holds no number is refused with
-// a description that quotes it, before anything is written; the empty answer (Cancel) still gives
-// row 0, which the sheet refuses after the four fixed lines; a number followed by letters is the
-// number.
-TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
+// a description that quotes it, before anything is written; an empty answer (Cancel, or nothing
+// but blanks typed) fails as row 0 would, after the four fixed lines, saying that no row was
+// given; a number followed by letters is the number.
+TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndAnEmptyOneSaysNoRowWasGiven) {
+  const std::string kNoRowGiven =
+      "No row was given. Type the number of a row of the sheet \"analize\" (for example 12) or a "
+      "list of rows (for example 2-5, 9).";
   const struct {
     std::string answer;
     std::optional<std::string> description;  // nothing: the run succeeds
@@ -503,7 +618,8 @@ TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
        "The answer \" x1\" holds no row number. Type the number of a row of the sheet "
        "\"analize\", for example 12.",
        "vzorci.phrq", ""},
-      {"", "", "vzorci.phrq", kFourFixedLines},  // the description is the sheet's, checked below
+      {"", kNoRowGiven, "vzorci.phrq", kFourFixedLines},
+      {" \t \n", kNoRowGiven, "vzorci.phrq", kFourFixedLines},
       {"12abc", std::nullopt, "ID_V-7-row_12.phrq", kRow12Output},
   };
   for (const auto& c : kCases) {
@@ -521,15 +637,23 @@ TEST(ConversionRun, AnswerWithoutANumberIsQuotedAndEmptyStillGivesRow0) {
     }
     ASSERT_TRUE(host.failure);
     EXPECT_EQ(host.failure->code(), FailureCode::kCellOutOfRange);
-    if (c.answer.empty()) {
-      EXPECT_EQ(host.failure->description(),
-                "Row 0, column 1 of sheet \"analize\" in " + workbook.string() +
-                    " lies outside the worksheet, whose rows run from 1 to 1048576 and columns "
-                    "from 1 to 16384; choose a row in that range");
-    } else {
-      EXPECT_EQ(host.failure->description(), *c.description);
-    }
+    EXPECT_EQ(host.failure->description(), *c.description);
   }
+}
+
+// Row 0 typed as a number is still the row the sheet refuses, in the sheet's own words.
+TEST(ConversionRun, Row0TypedIsRefusedByTheSheet) {
+  TempDir dir;
+  const std::filesystem::path workbook = writeExample(dir / "vzorci.xlsx");
+  ScriptedHost host(workbook, "0");
+  ConversionRun().run(host);
+  ASSERT_TRUE(host.failure);
+  EXPECT_EQ(host.failure->code(), FailureCode::kCellOutOfRange);
+  EXPECT_EQ(host.failure->description(),
+            "Row 0, column 1 of sheet \"analize\" in " + workbook.string() +
+                " lies outside the worksheet, whose rows run from 1 to 1048576 and columns "
+                "from 1 to 16384; choose a row in that range");
+  EXPECT_EQ(readFile(dir / "vzorci.phrq"), kFourFixedLines);
 }
 
 TEST(ConversionRun, FailureDescriptionsNameTheFile) {

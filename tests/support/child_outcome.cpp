@@ -1,6 +1,6 @@
-#include "child_process.h"
-
 #include <string>
+
+#include "child_process.h"
 
 namespace quenbrax::testing {
 

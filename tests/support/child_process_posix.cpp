@@ -1,5 +1,3 @@
-#include "child_process.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "child_process.h"
 #include "xlsx_fixture.h"
 
 namespace quenbrax::testing {

@@ -1,5 +1,6 @@
 // A run host whose answers are given in advance, for runs without a display. It records its calls
-// in order, what it was asked and shown, and the failure it reported. At the report it reads the
+// in order, what it was asked and shown, what the closing message said, and the failure it
+// reported. At the report it reads the
 // file a test names in `readAtReport`, so that the test sees what the output held at that moment.
 #pragma once
 
@@ -61,10 +62,17 @@ class ScriptedHost : public RunHost {
     shownPhreeqcRuns.push_back(run);
     shownIonBalances = ionBalances;
   }
-  void showFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) override {
-    calls.push_back("showFindings");
-    findingsNotShown = rowsNotShown;
-    shownFindings = checks;
+  void noteFindings(const std::vector<RowCheck>& checks, std::int64_t rowsNotShown) override {
+    calls.push_back("noteFindings");
+    notedFindings = checks;
+    notedNotShown = rowsNotShown;
+  }
+  AfterRun reportDone(const RunDone& done) override {
+    calls.push_back("reportDone");
+    findingsNotShown = done.rowsNotShown;
+    shownFindings = done.findings;
+    filesReported = done.files;
+    return afterDone;
   }
   bool showProgress(std::int64_t rowsDone, std::int64_t rowsAsked) override {
     calls.push_back("showProgress");
@@ -79,13 +87,14 @@ class ScriptedHost : public RunHost {
     calls.push_back("reportStopped");
     stoppedReport = text;
   }
-  void reportFailure(const Failure& reported) override {
+  AfterRun reportFailure(const Failure& reported) override {
     calls.push_back("reportFailure");
     failure.emplace(reported);
     std::error_code error;
     if (!readAtReport.empty() && std::filesystem::exists(readAtReport, error)) {
       outputAtReport = readFile(readAtReport);
     }
+    return afterFailure;
   }
   void endProgram() override { calls.push_back("endProgram"); }
 
@@ -98,9 +107,11 @@ class ScriptedHost : public RunHost {
   BelowLimit belowLimit = BelowLimit::kKeep;  // the choice given with the row answer
   int rowsToShow = 0;  // rows 1..rowsToShow of the shown sheet are read, as a preview reads them
   int columnsToShow = 118;
-  std::int64_t stopAfterRowsDone = 0;  // the user stops a list once this many rows are done
-  bool runPhreeqc = false;             // the row answer asks to run PHREEQC
-  int stopPhreeqcAfterAsks = 0;        // the user stops PHREEQC at this progress call
+  std::int64_t stopAfterRowsDone = 0;      // the user stops a list once this many rows are done
+  bool runPhreeqc = false;                 // the row answer asks to run PHREEQC
+  int stopPhreeqcAfterAsks = 0;            // the user stops PHREEQC at this progress call
+  AfterRun afterDone = AfterRun::kEnd;     // the answer to the closing message
+  AfterRun afterFailure = AfterRun::kEnd;  // the answer to the failure report
 
   // Recorded during the run.
   std::vector<std::string> calls;
@@ -115,6 +126,9 @@ class ScriptedHost : public RunHost {
   std::string emptyRowsNote;
   std::string stoppedReport;
   std::vector<RowCheck> shownFindings;
+  std::vector<std::filesystem::path> filesReported;  // the files the closing message names
+  std::vector<RowCheck> notedFindings;               // as noted before PHREEQC runs
+  std::int64_t notedNotShown = 0;
   std::int64_t findingsNotShown = 0;
   std::vector<std::filesystem::path> phreeqcInputs;  // one per progress call
   std::vector<PhreeqcRun> shownPhreeqcRuns;

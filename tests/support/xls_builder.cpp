@@ -308,6 +308,11 @@ CompoundFileBuilder& CompoundFileBuilder::headerFatEntries(int count) {
   return *this;
 }
 
+CompoundFileBuilder& CompoundFileBuilder::sectorSize(std::size_t bytes) {
+  sectorSize_ = bytes;
+  return *this;
+}
+
 CompoundFileBuilder& CompoundFileBuilder::miniCutoff(std::uint32_t bytes) {
   miniCutoff_ = bytes;
   return *this;
@@ -319,14 +324,16 @@ constexpr std::uint32_t kFree = 0xFFFFFFFF;
 constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
 constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
-constexpr std::size_t kSector = 512;
-
-std::size_t sectorsFor(std::size_t bytes) { return (bytes + kSector - 1) / kSector; }
 
 }  // namespace
 
 CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
   Layout layout;
+  const std::size_t sectorBytes = sectorSize_;
+  const std::size_t perFat = sectorBytes / 4;  // FAT entries in a sector
+  const auto sectorsFor = [&](std::size_t bytes) {
+    return (bytes + sectorBytes - 1) / sectorBytes;
+  };
   // The mini stream: the small streams, each in whole 64-byte mini sectors.
   std::string mini;
   std::vector<std::uint32_t> miniFat;
@@ -356,7 +363,7 @@ CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
       fat.push_back(k + 1 == count ? kEnd : static_cast<std::uint32_t>(fat.size()) + 1);
     }
     body += bytes;
-    body.resize(fat.size() * kSector, '\0');
+    body.resize(fat.size() * sectorBytes, '\0');
     return chain;
   };
   for (std::size_t i = 0; i < streams_.size(); ++i) {
@@ -368,7 +375,7 @@ CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
   const std::vector<std::uint32_t> miniChain = place(mini);
   std::string miniFatBytes;
   for (const std::uint32_t entry : miniFat) miniFatBytes += u32(entry);
-  miniFatBytes.resize(sectorsFor(miniFatBytes.size()) * kSector, '\xFF');
+  miniFatBytes.resize(sectorsFor(miniFatBytes.size()) * sectorBytes, '\xFF');
   const std::vector<std::uint32_t> miniFatChain = place(miniFatBytes);
 
   // The directory: the root entry, then one entry per stream, chained through right siblings.
@@ -396,7 +403,7 @@ CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
                        starts[i], static_cast<std::uint32_t>(streams_[i].second.size()));
     layout.firstSector[streams_[i].first] = starts[i];
   }
-  while (directory.size() % kSector != 0) {
+  while (directory.size() % sectorBytes != 0) {
     directory += entry("", 0, kFree, kFree, kFree, 0, 0);
   }
   const std::vector<std::uint32_t> directoryChain = place(directory);
@@ -409,8 +416,8 @@ CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
     const std::size_t inDifat = fatCount > static_cast<std::size_t>(headerFatEntries_)
                                     ? fatCount - static_cast<std::size_t>(headerFatEntries_)
                                     : 0;
-    difatCount = (inDifat + 126) / 127;
-    const std::size_t needed = (data + fatCount + difatCount + 127) / 128;
+    difatCount = (inDifat + perFat - 2) / (perFat - 1);
+    const std::size_t needed = (data + fatCount + difatCount + perFat - 1) / perFat;
     if (needed <= fatCount) break;
     fatCount = needed;
   }
@@ -423,23 +430,25 @@ CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
     layout.difatSectors.push_back(static_cast<std::uint32_t>(fat.size()));
     fat.push_back(kDifatSector);
   }
-  fat.resize(fatCount * 128, kFree);
+  fat.resize(fatCount * perFat, kFree);
   std::string fatBytes;
   for (const std::uint32_t value : fat) fatBytes += u32(value);
-  body.resize(fatSectors.front() * kSector);
+  body.resize(fatSectors.front() * sectorBytes);
   body += fatBytes;
   std::size_t listed = std::min<std::size_t>(fatCount, static_cast<std::size_t>(headerFatEntries_));
   for (std::size_t k = 0; k < difatCount; ++k) {
     std::string sector;
-    for (int e = 0; e < 127; ++e) {
+    for (std::size_t e = 0; e + 1 < perFat; ++e) {
       sector += u32(listed < fatCount ? fatSectors[listed++] : kFree);
     }
     sector += u32(k + 1 < difatCount ? layout.difatSectors[k + 1] : kEnd);
     body += sector;
   }
 
+  const bool version4 = sectorBytes == 4096;
   std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(16, '\0');
-  header += u16(0x3E) + u16(3) + u16(0xFFFE) + u16(9) + u16(6) + std::string(6, '\0');
+  header += u16(0x3E) + u16(version4 ? 4 : 3) + u16(0xFFFE) + u16(version4 ? 12 : 9) + u16(6) +
+            std::string(6, '\0');
   header += u32(0) + u32(static_cast<std::uint32_t>(fatCount)) + u32(directoryChain.front());
   header += u32(0) + u32(miniCutoff_);
   header += u32(miniFatChain.empty() ? kEnd : miniFatChain.front());
@@ -450,10 +459,11 @@ CompoundFileBuilder::Layout CompoundFileBuilder::build() const {
     header += u32(k < fatCount && k < static_cast<std::size_t>(headerFatEntries_) ? fatSectors[k]
                                                                                   : kFree);
   }
+  header.resize(sectorBytes, '\0');  // a 4096-byte sector's header fills its first sector
   layout.bytes = header + body;
-  layout.fatOffset = (fatSectors.front() + 1) * kSector;
-  layout.directoryOffset = (directoryChain.front() + 1) * kSector;
-  layout.miniFatOffset = miniFatChain.empty() ? 0 : (miniFatChain.front() + 1) * kSector;
+  layout.fatOffset = (fatSectors.front() + 1) * sectorBytes;
+  layout.directoryOffset = (directoryChain.front() + 1) * sectorBytes;
+  layout.miniFatOffset = miniFatChain.empty() ? 0 : (miniFatChain.front() + 1) * sectorBytes;
   return layout;
 }
 

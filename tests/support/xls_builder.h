@@ -97,14 +97,16 @@ class XlsBuilder {
   std::vector<Sheet> sheets_;
 };
 
-// A compound file (version 3, 512-byte sectors) of streams in its root storage; streams under
-// 4096 bytes go into the mini stream.
+// A compound file (version 3, 512-byte sectors, unless told version 4 with 4096-byte sectors) of
+// streams in its root storage; streams under 4096 bytes go into the mini stream.
 class CompoundFileBuilder {
  public:
   CompoundFileBuilder& stream(const std::string& name, const std::string& bytes);
   // Lists at most `count` FAT sectors in the header, the rest in DIFAT sectors (the header holds
   // 109 unless told).
   CompoundFileBuilder& headerFatEntries(int count);
+  // 512 (version 3) or 4096 (version 4).
+  CompoundFileBuilder& sectorSize(std::size_t bytes);
   // Streams of at least `bytes` go into regular sectors (4096 unless told; the header says so).
   CompoundFileBuilder& miniCutoff(std::uint32_t bytes);
 
@@ -124,6 +126,7 @@ class CompoundFileBuilder {
  private:
   std::vector<std::pair<std::string, std::string>> streams_;
   int headerFatEntries_ = 109;
+  std::size_t sectorSize_ = 512;
   std::uint32_t miniCutoff_ = 4096;
 };
 

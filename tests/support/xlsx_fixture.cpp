@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -10,6 +11,10 @@
 #include <stdexcept>
 
 #include "files/path_text.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace quenbrax::testing {
 
@@ -23,12 +28,24 @@ void check(lxw_error error, const char* what) {
 
 }  // namespace
 
-XlsxFixture::XlsxFixture(const std::filesystem::path& path, bool constantMemory) {
+XlsxFixture::XlsxFixture(const std::filesystem::path& path, bool constantMemory)
+    : path_(path), written_(path) {
   lxw_workbook_options options{};
   options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-  // libxlsxwriter and libzip take a file name as UTF-8, on Windows as well.
-  workbook_ = workbook_new_opt(pathText(path).c_str(), &options);
-  if (workbook_ == nullptr) throw std::runtime_error("workbook_new failed for " + path.string());
+#if defined(_WIN32)
+  // libxlsxwriter opens its file with fopen(), which reads the name in the ANSI code page: a
+  // name that is not ASCII is written under an ASCII name in the temporary folder and moved into
+  // place by save().
+  const std::wstring& name = path.native();
+  if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return c > 0x7F; })) {
+    static std::atomic<int> counter{0};
+    written_ = std::filesystem::temp_directory_path() /
+               ("quenbrax-fixture-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                std::to_string(counter++) + ".xlsx");
+  }
+#endif
+  workbook_ = workbook_new_opt(pathText(written_).c_str(), &options);
+  if (workbook_ == nullptr) throw std::runtime_error("workbook_new failed for " + pathText(path));
   bold_ = workbook_add_format(workbook_);
   format_set_bold(bold_);
 }
@@ -37,6 +54,10 @@ XlsxFixture::~XlsxFixture() {
   // A fixture that was never saved still has to release libxlsxwriter's memory; closing writes
   // the file, which the test then simply does not use.
   if (workbook_ != nullptr) workbook_close(workbook_);
+  if (written_ != path_) {
+    std::error_code ignored;
+    std::filesystem::remove(written_, ignored);
+  }
 }
 
 XlsxFixture& XlsxFixture::sheet(const std::string& name) {
@@ -124,6 +145,7 @@ void XlsxFixture::save() {
   lxw_workbook* workbook = workbook_;
   workbook_ = nullptr;
   check(workbook_close(workbook), "save workbook");
+  if (written_ != path_) std::filesystem::rename(written_, path_);
 }
 
 std::filesystem::path samplesDir() {

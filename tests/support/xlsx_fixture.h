@@ -48,6 +48,8 @@ class XlsxFixture {
  private:
   lxw_format* format(const std::string& code);
 
+  std::filesystem::path path_;     // where the workbook goes
+  std::filesystem::path written_;  // where libxlsxwriter writes it (see the constructor)
   lxw_workbook* workbook_ = nullptr;
   lxw_worksheet* current_ = nullptr;
   std::vector<std::pair<std::string, lxw_format*>> formats_;

@@ -2,32 +2,50 @@
 # The desktop program end to end in a real X server (Xvfb, no window manager), driven by xdotool
 # as a person would drive it.
 #   end_to_end_test.sh CASE QUENBRAX WRITE_WORKBOOK QUENBRAX_CONVERT [X_CLOSE_WINDOW]
+# Every run that ends well shows the closing message, whose text the test copies as a person
+# would (a click into it, Ctrl+A, Ctrl+C) and reads from the clipboard: it must name the file
+# written by its full path. Return there is "Close".
 # CASE:
 #   convert  press the button, type the workbook's name into the file dialog; the preview is
-#            shown clear of the row prompt; type 12 into the row prompt; the output
-#            ID_V-7-row_12.phrq is left next to the workbook, with the same bytes as
-#            quenbrax-convert writes for that row; the findings (no temperature, no ion balance)
-#            are shown, Return dismisses them, and the program exits with 0.
+#            shown clear of the row prompt; type 12 into the row prompt; the closing message
+#            names ID_V-7-row_12.phrq, which is left next to the workbook, with the same bytes as
+#            quenbrax-convert writes for that row, and shows its findings (no temperature, no ion
+#            balance); Return closes it, and the program exits with 0.
+#   another  as convert, then "Convert another" (Alt+P) in the closing message: a second run in
+#            the same program, whose file dialog opens in the workbook's folder (the workbook's
+#            bare name is typed); row 13 gives ID_V-8-row_13.phrq, named in its closing message;
+#            Close, and the program exits with 0, leaving both files.
+#   again    press the button, choose the workbook, type "abc" into the row prompt: the failure
+#            report gives error 16; "Try again" (Alt+P) there starts a new run, whose file
+#            dialog opens in the workbook's folder; row 12 then converts as in convert, and the
+#            program exits with 0.
 #   path     Return on the main window presses the button; the keyboard then follows the pointer
 #            (the X focus on the root window, the pointer on the file dialog), as on a display
 #            without a window manager; type the workbook's absolute path into the file dialog,
 #            which shows the workbook's folder, and Return: the row prompt comes; type 12; the
 #            same output as in convert is left, and the program exits with 0.
 #   cancel   press the button, Escape in the file dialog; the failure report appears, Return
-#            dismisses it, the program exits with 1 and no file is left.
+#            (its OK) dismisses it, the program exits with 1 and no file is left.
 #   close    close the window before pressing the button; the program exits with 0 and no file
 #            is left.
 #   half     press the button, choose the workbook, type 2 into the row prompt and pick "half the
 #            limit" there: row 2's manganese "<3" is written as "Mn 1.5 ug/l # <3", no findings
 #            are shown, the choice is remembered for the next start, and the program exits with 0.
-#   findings as half, but with the choice left at "keep": the "<3" is written as typed, one
-#            message shows what PHREEQC will do with it, Return dismisses it, and the program
-#            exits with 0.
+#   findings as half, but with the choice left at "keep": the "<3" is written as typed, the
+#            closing message names the file and shows what PHREEQC will do with it, Return
+#            dismisses it, and the program exits with 0.
 #   pick     press the button, choose the workbook, click row 12's number in the preview and press
 #            Return: ID_V-7-row_12.phrq is left, as in convert. Then start the program again,
 #            select rows 2 to 24 by dragging over their numbers, press Return (and once more for
-#            the findings of row 2): rows_2-24.phrq is left, with 23 solutions and the bytes
+#            the findings of row 2): vzorci_rows_2-24.phrq is left, with 23 solutions and the bytes
 #            quenbrax-convert writes for "2-24".
+#   phreeqc  with PHREEQC set to run after the conversion (the remembered settings name the
+#            stand-in for PHREEQC that the tests build, QUENBRAX_PHREEQC_STAND_IN, which copies a
+#            recorded output of QUENBRAX_PHREEQC_RUNS_DIR): convert row 12 as in convert; the
+#            results window of ID_V-7-row_12.phrq is shown, Return closes it; the closing message
+#            names the .phrq, the .out and the .si.tsv, Return dismisses it, the program exits
+#            with 0, and the .out and the .si.tsv are left beside the .phrq, the table's line for
+#            row 12 naming V-7.
 #   open     start the program with the workbook's name as its argument (as a file manager's
 #            "Open with" does), press the button: no file dialog, the row prompt comes at once;
 #            type 12; the same output as in convert is left, and the program exits with 0.
@@ -140,6 +158,43 @@ rects_intersect() {
   ((ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah))
 }
 
+# Copies the text of the message window $1 as a person would: a click into the text at $2 $3
+# (relative to the window), Ctrl+A, Ctrl+C. Prints it.
+copy_text() {
+  local window=$1
+  printf "" | xclip -selection clipboard -i >/dev/null 2>&1
+  focus_window "$window" || return 1
+  xdotool mousemove --window "$window" "$2" "$3" click 1
+  sleep 0.2
+  xdotool key ctrl+a ctrl+c
+  wait_until bash -c '[[ -n "$(xclip -selection clipboard -o 2>/dev/null)" ]]' || return 1
+  xclip -selection clipboard -o
+}
+
+# Waits for the closing message of a run, checks that its text names each of the files given by
+# their full paths (and holds the extra text given with -t), and leaves it open with the keyboard;
+# sets closing to its window.
+await_closing() {
+  local expect_text=""
+  if [[ "$1" == -t ]]; then
+    expect_text=$2
+    shift 2
+  fi
+  closing=$(await_window '^Quenbrax$' "$main") || fail "the closing message did not appear"
+  program_ended && fail "the program ended before the closing message was dismissed"
+  local text
+  # The text fills the dialog's top; the click lands in its first lines.
+  text=$(copy_text "$closing" 80 30) || fail "the closing message's text could not be copied"
+  local file
+  for file in "$@"; do
+    grep -qxF "$folder/$file" <<<"$text" || fail "the closing message does not name $folder/$file: [$text]"
+  done
+  if [[ -n "$expect_text" ]]; then
+    grep -qF "$expect_text" <<<"$text" || fail "the closing message lacks [$expect_text]: [$text]"
+  fi
+  focus_window "$closing" || fail "the closing message did not take the keyboard"
+}
+
 # Waits for the program to exit and checks its exit status.
 expect_exit_status() {
   wait_until program_ended || fail "the program did not exit within ${kWaitSeconds} s"
@@ -157,24 +212,30 @@ expect_files() {
   [[ "$actual" == "$expected" ]] || fail "the folder holds [$actual], expected [$expected]"
 }
 
-# A real X server on a free display; it writes the display number to the given descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# A real X server on a display of its own. The number is drawn at random from 100 to 999 rather
+# than taken as the lowest free one: a number that another test's server has just given up can
+# still lose its socket to that server's shutdown, which leaves the new server unreachable. A
+# number in use makes Xvfb give up, and another is drawn.
+start_x_server() {
+  local number=$((100 + RANDOM % 900))
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  export DISPLAY=":$number"
+  wait_until bash -c 'kill -0 "$0" 2>/dev/null || exit 0; xwininfo -root >/dev/null 2>&1' \
+    "$xvfb_pid" || return 1
+  kill -0 "$xvfb_pid" 2>/dev/null
+}
+for attempt in 1 2 3 4 5 6 7 8; do
+  start_x_server && break
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  ((attempt < 8)) || fail "no X server could be started: $(cat "$work/xvfb.log")"
+done
 
 folder="$work/folder"
 mkdir -p "$folder"
 "$write_workbook" "$folder/vzorci.xlsx"
-
-# Row 12 has no temperature and no ion balance, so after its conversion the findings are shown:
-# one message, which Return dismisses.
-dismiss_row_12_findings() {
-  local message
-  message=$(await_window '^Quenbrax$' "$main") || fail "the findings of row 12 were not shown"
-  focus_window "$message" || fail "the findings of row 12 did not take the keyboard"
-  xdotool key Return
-}
 
 # The output of row 12 of the workbook: sixteen CR LF lines, with the bytes quenbrax-convert
 # writes for the same row.
@@ -196,6 +257,17 @@ expect_row_12_output() {
   cmp "$output" "$work/cli/ID_V-7-row_12.phrq" ||
     fail "the output differs from quenbrax-convert's"
 }
+
+# For the phreeqc case: PHREEQC (the stand-in) run after the conversion, as the window's settings
+# and the row prompt's remembered choice say, with a database folder that holds minteq.v4.dat.
+if [[ "$case_name" == phreeqc ]]; then
+  mkdir -p "$work/config/Quenbrax" "$work/database"
+  : >"$work/database/minteq.v4.dat"
+  printf '[phreeqc]\nprogram=%s\ndatabaseFolder=%s\nrunAfterConversion=true\n' \
+    "$QUENBRAX_PHREEQC_STAND_IN" "$work/database" >"$work/config/Quenbrax/Quenbrax.conf"
+  echo "copy $QUENBRAX_PHREEQC_RUNS_DIR/single/ID_V-7-row_12.out" \
+    >"$folder/ID_V-7-row_12.phrq.script"
+fi
 
 # The program's arguments: the workbook only when it is opened with the program.
 program_arguments=()
@@ -261,7 +333,8 @@ case "$case_name" in
     xdotool mousemove --window "$preview" "$kNumberX" "$(row_y 12)" click 1
     await_prompt_keyboard
     xdotool key Return
-    dismiss_row_12_findings
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
+    xdotool key Return
     expect_exit_status 0
     expect_row_12_output
     rm "$folder/ID_V-7-row_12.phrq"
@@ -278,36 +351,89 @@ case "$case_name" in
     xdotool mouseup 1
     await_prompt_keyboard
     xdotool key Return
-    # Row 2's value below the detection limit is kept as typed: the findings are shown.
-    message=$(await_window '^Quenbrax$' "$main" "$prompt" "$preview") ||
-      fail "the findings of the list were not shown"
-    focus_window "$message" || fail "the findings did not take the keyboard"
+    # Row 2's value below the detection limit is kept as typed: the findings are shown with the
+    # file's name.
+    await_closing -t "Vrstica 2 / Row 2" vzorci_rows_2-24.phrq
     xdotool key Return
     expect_exit_status 0
-    expect_files vzorci.xlsx rows_2-24.phrq
-    [[ $(grep -c '^Solution ' "$folder/rows_2-24.phrq") == 23 ]] ||
+    expect_files vzorci.xlsx vzorci_rows_2-24.phrq
+    [[ $(grep -c '^Solution ' "$folder/vzorci_rows_2-24.phrq") == 23 ]] ||
       fail "the list's file does not hold 23 solutions"
     mkdir "$work/cli-list"
     cp "$folder/vzorci.xlsx" "$work/cli-list/vzorci.xlsx"
     (cd "$work/cli-list" && LC_ALL=C.UTF-8 "$quenbrax_convert" vzorci.xlsx "2-24" >/dev/null 2>&1) ||
       fail "quenbrax-convert failed on the same list"
-    cmp "$folder/rows_2-24.phrq" "$work/cli-list/rows_2-24.phrq" ||
+    cmp "$folder/vzorci_rows_2-24.phrq" "$work/cli-list/vzorci_rows_2-24.phrq" ||
       fail "the list's file differs from quenbrax-convert's"
     ;;
   convert)
     choose_workbook_until_the_prompt
-    # The preview leaves the prompt clear. The 1024 x 768 screen has no room for it beside the
-    # main window, which is at the top left: it covers the least of the main window in the
-    # bottom right corner.
+    # The preview leaves the prompt clear. It takes the room the 1024 x 768 screen has beside
+    # the main window, which is at the top left: from the main window's right edge to the
+    # screen's bottom right corner.
     preview_rect=$(window_rect "$preview")
     rects_intersect "$preview_rect" "$(window_rect "$prompt")" &&
       fail "the preview ($preview_rect) covers the row prompt ($(window_rect "$prompt"))"
     read -r px py pw ph <<<"$preview_rect"
-    ((px + pw == 1024 && py + ph == 768)) ||
-      fail "the preview ($preview_rect) is not in the screen's bottom right corner"
+    read -r mx my mw mh <<<"$(window_rect "$main")"
+    ((px == mx + mw && py == 0 && px + pw == 1024 && py + ph == 768)) ||
+      fail "the preview ($preview_rect) does not fill the room right of the main window"
     xdotool type --delay 20 "12"
     xdotool key Return
-    dismiss_row_12_findings
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
+    xdotool key Return
+    expect_exit_status 0
+    expect_row_12_output
+    ;;
+  another)
+    choose_workbook_until_the_prompt
+    xdotool type --delay 20 "12"
+    xdotool key Return
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
+    first_pid=$program_pid
+    xdotool key alt+p
+    # The same program asks again: its file dialog, in the workbook's folder.
+    dialog=$(await_window '.' "$main" "$closing") || fail "Convert another showed no file dialog"
+    [[ "$program_pid" == "$first_pid" ]] && kill -0 "$program_pid" || fail "the program ended"
+    focus_window "$dialog" || fail "the second file dialog did not take the keyboard"
+    xdotool type --delay 20 "vzorci.xlsx"
+    xdotool key Return
+    prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
+      fail "the second run's row prompt did not appear"
+    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+      fail "the second row prompt did not get the keyboard"
+    xdotool type --delay 20 "13"
+    xdotool key Return
+    await_closing ID_V-8-row_13.phrq
+    xdotool key Return
+    expect_exit_status 0
+    expect_files vzorci.xlsx ID_V-7-row_12.phrq ID_V-8-row_13.phrq
+    grep -qxF $'# ID: V-8 \r' "$folder/ID_V-8-row_13.phrq" || fail "row 13's file lacks its ID"
+    ;;
+  again)
+    choose_workbook_until_the_prompt
+    xdotool type --delay 20 "abc"
+    xdotool key Return
+    box=$(await_window '^Quenbrax$' "$main") || fail "the failure report did not appear"
+    # The report's text stands right of its icon, from its top.
+    report=$(copy_text "$box" 90 24) || fail "the failure report's text could not be copied"
+    grep -qF "Napaka / Error 16" <<<"$report" || fail "the report lacks its number: [$report]"
+    grep -qF 'The answer "abc" holds no row number.' <<<"$report" ||
+      fail "the report lacks its description: [$report]"
+    focus_window "$box" || fail "the failure report did not take the keyboard"
+    xdotool key alt+p
+    dialog=$(await_window '.' "$main" "$box" "$preview") || fail "Try again showed no file dialog"
+    focus_window "$dialog" || fail "the file dialog did not take the keyboard"
+    xdotool type --delay 20 "vzorci.xlsx"
+    xdotool key Return
+    prompt=$(await_window 'Input line number$' "$main" "$dialog") ||
+      fail "the new run's row prompt did not appear"
+    wait_until bash -c '[[ "$(xdotool getwindowfocus)" == "$0" ]]' "$prompt" ||
+      fail "the new row prompt did not get the keyboard"
+    xdotool type --delay 20 "12"
+    xdotool key Return
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
+    xdotool key Return
     expect_exit_status 0
     expect_row_12_output
     ;;
@@ -333,7 +459,8 @@ case "$case_name" in
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
-    dismiss_row_12_findings
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
+    xdotool key Return
     expect_exit_status 0
     expect_row_12_output
     ;;
@@ -352,9 +479,30 @@ case "$case_name" in
       fail "the row prompt did not get the keyboard"
     xdotool type --delay 20 "12"
     xdotool key Return
-    dismiss_row_12_findings
+    await_closing -t "Vrstica 12 / Row 12" ID_V-7-row_12.phrq
+    xdotool key Return
     expect_exit_status 0
     expect_row_12_output
+    ;;
+  phreeqc)
+    choose_workbook_until_the_prompt
+    xdotool type --delay 20 "12"
+    xdotool key Return
+    results=$(await_window '^ID_V-7-row_12\.phrq: PHREEQC$' "$main") ||
+      fail "the results window was not shown"
+    program_ended && fail "the program ended before the results window was closed"
+    focus_window "$results" || fail "the results window did not take the keyboard"
+    xdotool key Return
+    # Then the closing message, which names the input, PHREEQC's output and the table.
+    await_closing ID_V-7-row_12.phrq ID_V-7-row_12.out ID_V-7-row_12.si.tsv
+    xdotool key Return
+    expect_exit_status 0
+    expect_files vzorci.xlsx ID_V-7-row_12.phrq ID_V-7-row_12.phrq.script ID_V-7-row_12.out \
+      ID_V-7-row_12.si.tsv
+    cmp "$folder/ID_V-7-row_12.out" "$QUENBRAX_PHREEQC_RUNS_DIR/single/ID_V-7-row_12.out" ||
+      fail "the .out is not the stand-in's copy"
+    [[ "$(sed -n 2p "$folder/ID_V-7-row_12.si.tsv" | cut -f 1,2)" == $'12\tV-7' ]] ||
+      fail "the table's line for row 12 does not name V-7: $(sed -n 2p "$folder/ID_V-7-row_12.si.tsv")"
     ;;
   half | findings)
     choose_workbook_until_the_prompt
@@ -366,6 +514,8 @@ case "$case_name" in
     xdotool key Return
     output="$folder/ID_V--3-row_2.phrq"
     if [[ "$case_name" == half ]]; then
+      await_closing ID_V--3-row_2.phrq
+      xdotool key Return
       expect_exit_status 0
       expect_files vzorci.xlsx ID_V--3-row_2.phrq
       grep -qxF $'Mn 1.5 ug/l # <3\r' "$output" || fail "the output lacks the line [Mn 1.5 ug/l # <3]"
@@ -373,10 +523,7 @@ case "$case_name" in
       grep -qx 'belowLimit=half' "$XDG_CONFIG_HOME/Quenbrax/Quenbrax.conf" ||
         fail "the choice is not remembered: $(cat "$XDG_CONFIG_HOME/Quenbrax/Quenbrax.conf" 2>&1)"
     else
-      message=$(await_window '^Quenbrax$' "$main" "$prompt" "$preview") ||
-        fail "the findings were not shown"
-      program_ended && fail "the program ended before the findings were dismissed"
-      focus_window "$message" || fail "the findings did not take the keyboard"
+      await_closing -t 'BP2 "<3"' ID_V--3-row_2.phrq
       xdotool key Return
       expect_exit_status 0
       expect_files vzorci.xlsx ID_V--3-row_2.phrq

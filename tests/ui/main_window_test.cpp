@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -116,6 +117,10 @@ QRect inWindow(const QWidget& window, const char* name) {
 }
 
 TEST(MainWindowTest, ControlsHaveTheirNamesKindsTextsGeometryAndFonts) {
+  if (QFontDatabase::families().isEmpty()) {
+    // Qt's offscreen platform reads no font of the system's on Windows.
+    GTEST_SKIP() << "the platform the tests run on has no fonts here";
+  }
   MainWindow window(nullptr);
   for (const ControlCase& control : kControls) {
     SCOPED_TRACE(control.name);
@@ -136,6 +141,10 @@ TEST(MainWindowTest, ControlsHaveTheirNamesKindsTextsGeometryAndFonts) {
 }
 
 TEST(MainWindowTest, LabelsWrapAtWordsShowPlainTextAndFitTheirBoxes) {
+  if (QFontDatabase::families().isEmpty()) {
+    // Qt's offscreen platform reads no font of the system's on Windows.
+    GTEST_SKIP() << "the platform the tests run on has no fonts here";
+  }
   MainWindow window(nullptr);
   window.show();
   for (const char* name : {"lblNaslov", "lblNavodila2", "lblNavodila", "lblWWW", "lblPodpis"}) {

@@ -12,6 +12,9 @@ inline void PrintTo(const QRect& rect, std::ostream* out) {
   *out << "(" << rect.x() << ", " << rect.y() << ", " << rect.width() << " x " << rect.height()
        << ")";
 }
+inline void PrintTo(const QSize& size, std::ostream* out) {
+  *out << size.width() << " x " << size.height();
+}
 QT_END_NAMESPACE
 
 namespace quenbrax {
@@ -89,6 +92,40 @@ TEST(PreviewPlacementTest, ThePreviewGoesBesideTheMainWindowElseCoversTheLeastOf
     EXPECT_EQ(placed, c.expected);
     EXPECT_TRUE(c.available.contains(placed));
     EXPECT_FALSE(placed.intersects(centredPrompt(c.available, c.mainFrame, kPrompt)));
+  }
+}
+
+// The preview takes the largest room beside the main window and its prompt, where that room is of
+// a useful size; else its own size, which previewGeometry then places.
+TEST(PreviewPlacementTest, ThePreviewTakesTheRoomBesideTheMainWindow) {
+  const QSize kPreview(800, 480);
+  const QSize kPrompt(400, 130);
+  const struct {
+    const char* what;
+    QRect available, mainFrame;
+    QSize expected;
+  } kCases[] = {
+      // 1600 x 1000 with the main window in the middle: the whole height right of it.
+      {"right, in the middle of 1600 x 1000",
+       {0, 0, 1600, 1000},
+       {559, 265, 482, 470},
+       {559, 1000}},
+      {"the wider side", {0, 0, 1600, 1000}, {800, 265, 482, 470}, {800, 1000}},
+      {"right, at the top left of 1024 x 768", {0, 0, 1024, 768}, {0, 0, 482, 437}, {542, 768}},
+      // A prompt wider than the main window takes its room too.
+      {"beside the prompt", {0, 0, 1600, 1000}, {0, 0, 300, 437}, {1200, 1000}},
+      {"below, on a tall screen", {0, 0, 1000, 1600}, {250, 0, 500, 470}, {1000, 1130}},
+      {"on a second screen", {1920, 0, 1600, 1000}, {1920, 0, 482, 437}, {1118, 1000}},
+      {"no useful room", {0, 0, 800, 600}, {0, 0, 482, 437}, kPreview},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const QSize size = previewRoom(c.available, c.mainFrame, kPrompt, kPreview);
+    EXPECT_EQ(size, c.expected);
+    const QRect placed = previewGeometry(c.available, c.mainFrame, size, kPrompt);
+    EXPECT_TRUE(c.available.contains(placed));
+    EXPECT_FALSE(placed.intersects(centredPrompt(c.available, c.mainFrame, kPrompt)));
+    if (size != kPreview) EXPECT_FALSE(placed.intersects(c.mainFrame)) << "beside it";
   }
 }
 

@@ -27,7 +27,9 @@
 #include "modal_dialogs.h"
 #include "open_counting_file_system.h"
 #include "run/conversion_run.h"
+#include "ui/closing_dialog.h"
 #include "ui/main_window.h"
+#include "ui/program_settings.h"
 #include "ui/row_prompt_dialog.h"
 #include "ui/workbook_preview.h"
 #include "xlsx_fixture.h"
@@ -37,18 +39,18 @@ namespace {
 
 using testing::answerNextModal;
 
-FileDialogRequest workbookRequest() {
-  return {".", kFileDialogFilterDescription, kFileDialogFilterPattern};
-}
+FileDialogRequest workbookRequest() { return ConversionRun::workbookDialog(); }
 
-TEST(QtRunHostTest, FileDialogFilterIsQtsDescriptionWithPattern) {
+TEST(QtRunHostTest, FileDialogFiltersAreQtsDescriptionsWithPatterns) {
   const struct {
     const char* description;
     const char* pattern;
     const char* filter;
   } kCases[] = {
-      // The run's own request already carries the pattern in parentheses.
-      {"Odpri Excelovo datoteko (*.xlsx)", "*.xlsx", "Odpri Excelovo datoteko (*.xlsx)"},
+      // The run's own request already carries the patterns in parentheses.
+      {"Workbooks (*.xlsx *.xlsm *.xls *.ods)", "*.xlsx *.xlsm *.xls *.ods",
+       "Workbooks (*.xlsx *.xlsm *.xls *.ods)"},
+      {"All files (*)", "*", "All files (*)"},
       {"Excel", "*.xlsx", "Excel (*.xlsx)"},
       {"Excel (*.xlsm)", "*.xlsx", "Excel (*.xlsm) (*.xlsx)"},
       {"", "*.xlsx", "(*.xlsx)"},
@@ -56,8 +58,18 @@ TEST(QtRunHostTest, FileDialogFilterIsQtsDescriptionWithPattern) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.description);
-    EXPECT_EQ(fileDialogFilter({".", c.description, c.pattern}), QString::fromUtf8(c.filter));
+    EXPECT_EQ(fileDialogFilters({".", {{c.description, c.pattern}}}),
+              QStringList{QString::fromUtf8(c.filter)});
   }
+  EXPECT_EQ(fileDialogFilters(workbookRequest()),
+            (QStringList{QStringLiteral("Workbooks (*.xlsx *.xlsm *.xls *.ods)"),
+                         QStringLiteral("All files (*)")}));
+}
+
+TEST(QtRunHostTest, FileDialogIs800By500WhereTheScreenAllows) {
+  EXPECT_EQ(fileDialogSize({1600, 1000}), QSize(800, 500));
+  EXPECT_EQ(fileDialogSize({800, 500}), QSize(800, 500));
+  EXPECT_EQ(fileDialogSize({640, 480}), QSize(640, 480));
 }
 
 TEST(QtRunHostTest, FailureMessageGivesNumberAndDescription) {
@@ -71,43 +83,86 @@ TEST(QtRunHostTest, FailureMessageGivesNumberAndDescription) {
 class QtRunHostDialogTest : public ::testing::Test {
  protected:
   QtRunHostDialogTest()
-      : window_(nullptr), host_(window_, [this](int status) { endStatuses_.push_back(status); }) {
+      : window_(nullptr),
+        host_(
+            window_, [this](int status) { endStatuses_.push_back(status); }, {},
+            [this](const std::filesystem::path& file) { shownInFolder_.push_back(file); }) {
+    // Each test starts as the program's first start does: nothing remembered.
+    programSettings().clear();
     window_.show();
   }
 
   MainWindow window_;
   std::vector<int> endStatuses_;
+  std::vector<std::filesystem::path> shownInFolder_;
   QtRunHost host_;
 };
 
-TEST_F(QtRunHostDialogTest, FileDialogOpensInTheCurrentFolderWithTheOneFilter) {
-  testing::TempDir dir;
-  const QString chosen = pathToQString(dir / "vzorci.xlsx");
-  struct Seen {
-    bool modal = false;
-    QStringList filters;
-    QString directory;
-    QString title;
-    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
-    QWidget* parent = nullptr;
-  } seen;
-  answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
+// What the file dialog looks like; it answers with `chosen`.
+struct FileDialogSeen {
+  bool modal = false;
+  QStringList filters;
+  QString directory;
+  QString title;
+  QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
+  QWidget* parent = nullptr;
+  QSize size;
+};
+void answerFileDialog(FileDialogSeen& seen, const QString& chosen) {
+  answerNextModal<QFileDialog>([&seen, chosen](QFileDialog& dialog) {
     seen = {dialog.isModal(),     dialog.nameFilters(), dialog.directory().absolutePath(),
-            dialog.windowTitle(), dialog.acceptMode(),  dialog.parentWidget()};
+            dialog.windowTitle(), dialog.acceptMode(),  dialog.parentWidget(),
+            dialog.size()};
     dialog.selectFile(chosen);
     static_cast<QDialog&>(dialog).accept();  // QFileDialog's own accept() is protected
   });
+}
+
+// The first dialog opens in the current folder; every later one, also after the program starts
+// again, in the folder of the last workbook chosen, as long as that folder is there.
+TEST_F(QtRunHostDialogTest, FileDialogOpensInTheLastWorkbooksFolderWithTheFilters) {
+  testing::TempDir dir;
+  const QString chosen = pathToQString(dir / "vzorci.xlsx");
+  FileDialogSeen seen;
+  answerFileDialog(seen, chosen);
   const std::filesystem::path path = host_.chooseWorkbook(workbookRequest());
 
   EXPECT_TRUE(seen.modal);
-  EXPECT_EQ(seen.filters, QStringList{QStringLiteral("Odpri Excelovo datoteko (*.xlsx)")});
+  EXPECT_EQ(seen.filters, (QStringList{QStringLiteral("Workbooks (*.xlsx *.xlsm *.xls *.ods)"),
+                                       QStringLiteral("All files (*)")}));
   EXPECT_EQ(seen.directory, QDir::current().absolutePath());
   EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
   EXPECT_EQ(seen.parent, &window_);
+  EXPECT_EQ(seen.size, fileDialogSize(window_.screen()->availableGeometry().size()));
   // No title of our own: the dialog keeps the one Qt gives an open dialog.
   EXPECT_EQ(seen.title, QFileDialog(nullptr, QString()).windowTitle());
   // A name that does not exist yet is handed on; the run refuses it in its own step.
   EXPECT_EQ(path, qStringToPath(chosen));
+
+  // The next dialog, of this host or of the next program start's, opens in that folder.
+  const QString folder = QDir(pathToQString(dir.path())).absolutePath();
+  answerFileDialog(seen, chosen);
+  host_.chooseWorkbook(workbookRequest());
+  EXPECT_EQ(seen.directory, folder);
+  QtRunHost nextStart(window_, [](int) {});
+  answerFileDialog(seen, chosen);
+  nextStart.chooseWorkbook(workbookRequest());
+  EXPECT_EQ(seen.directory, folder);
+
+  // A remembered folder that is gone leaves the dialog where the request says.
+  {
+    testing::TempDir gone;
+    answerFileDialog(seen, pathToQString(gone / "izviri.xlsx"));
+    host_.chooseWorkbook(workbookRequest());
+  }
+  answerFileDialog(seen, chosen);
+  host_.chooseWorkbook(workbookRequest());
+  EXPECT_EQ(seen.directory, QDir::current().absolutePath());
+
+  // Cancel remembers nothing.
+  answerNextModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  EXPECT_TRUE(host_.chooseWorkbook(workbookRequest()).empty());
+  EXPECT_EQ(rememberedWorkbookFolder(), dir.path());
 }
 
 // A path typed into the file name field and Return answer the dialog when the path names an
@@ -140,6 +195,7 @@ TEST_F(QtRunHostDialogTest, ReturnAcceptsATypedPathOfAnExistingFile) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
+    programSettings().clear();  // each dialog opens in `shown`
     bool stayedOpen = false;
     answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
       auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -164,7 +220,7 @@ TEST_F(QtRunHostDialogTest, ReturnAcceptsATypedPathOfAnExistingFile) {
       }
     });
     const std::filesystem::path path =
-        host_.chooseWorkbook({shown, kFileDialogFilterDescription, kFileDialogFilterPattern});
+        host_.chooseWorkbook({shown, ConversionRun::workbookDialog().filters});
     EXPECT_FALSE(stayedOpen) << "Return did not answer the dialog";
     EXPECT_EQ(path, c.answer);
   }
@@ -259,7 +315,7 @@ TEST_F(QtRunHostDialogTest, RowPromptOffersTheChoiceForValuesBelowTheLimitAndRem
                            QStringLiteral("meja zaznavnosti / the detection limit"),
                            QStringLiteral("polovica meje zaznavnosti / half the limit"),
                            QStringLiteral("nič / zero"),
-                           QStringLiteral("izpusti vrstico / leave the line out"),
+                           QStringLiteral("brez vrstice za to snov / no line for that analyte"),
                        }));
     EXPECT_EQ(first, c.shownFirst);
     EXPECT_EQ(answer.row, c.answer.row);
@@ -297,79 +353,111 @@ TEST_F(QtRunHostDialogTest, ThePreviewFollowsTheChoiceInThePrompt) {
   host_.hideWorkbook();
 }
 
-TEST(QtRunHostTest, FindingsMessageNamesEachRowWithItsBalanceAndFindings) {
-  std::vector<RowCheck> checks(2);
-  checks[0].row = 2;
-  checks[0].findings.push_back({FindingKind::kBelowLimitKept, 53, "BA2", "<0.01", "stops", "fix"});
-  checks[1].row = 7;
-  checks[1].ionBalance = -6.5;
-  checks[1].findings.push_back({FindingKind::kDecimalComma, 13, "M7", "7,4", "reads 7", "dot"});
-  checks[1].findings.push_back(
-      {FindingKind::kIonBalance, 0, "BA7:DN7", "-6.50 %", "beyond", "check"});
-  EXPECT_EQ(findingsMessage(checks),
-            QStringLiteral("Datoteka je zapisana. Tako bo PHREEQC ravnal z nekaterimi "
-                           "vrednostmi / The file is written. This is what PHREEQC will do with "
-                           "some of its values:\n"
-                           "\nVrstica 2 / Row 2:\n"
-                           "BA2 \"<0.01\": stops; fix\n"
-                           "\nVrstica 7 / Row 7, ionska bilanca / ion balance -6.50 %:\n"
-                           "M7 \"7,4\": reads 7; dot\n"
-                           "BA7:DN7 \"-6.50 %\": beyond; check\n"));
-  EXPECT_TRUE(findingsMessage(checks, 3).endsWith(
-      QStringLiteral("\n3 vrstic z ugotovitvami ni prikazanih / 3 more rows with findings are "
-                     "not shown; quenbrax-convert --check lists them all.\n")));
+// The closing message is the ClosingDialog over the window; what it chose comes back, and the
+// program ends with 0 after it.
+TEST_F(QtRunHostDialogTest, TheClosingMessageNamesTheFilesAndGivesBackTheChoice) {
+  RunDone done;
+  done.files = {"/data/ID_V-7-row_12.phrq"};
+  const struct {
+    const char* button;
+    AfterRun choice;
+  } kCases[] = {{"close", AfterRun::kEnd}, {"convertAnother", AfterRun::kConvertAnother}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.button);
+    struct Seen {
+      bool modal = false;
+      QString title, text;
+      QWidget* parent = nullptr;
+    } seen;
+    answerNextModal<ClosingDialog>([&](ClosingDialog& dialog) {
+      auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("closingText"));
+      ASSERT_NE(text, nullptr);
+      seen = {dialog.isModal(), dialog.windowTitle(), text->toPlainText(), dialog.parentWidget()};
+      // "Open folder" shows the file in the file manager and leaves the message open.
+      dialog.findChild<QPushButton*>(QStringLiteral("openFolder"))->click();
+      EXPECT_TRUE(dialog.isVisible());
+      dialog.findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+    });
+    shownInFolder_.clear();
+    EXPECT_EQ(host_.reportDone(done), c.choice);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.title, QStringLiteral("Quenbrax"));
+    EXPECT_EQ(seen.text, closingMessage(done));
+    EXPECT_EQ(seen.parent, &window_);
+    EXPECT_EQ(shownInFolder_, done.files);
+    EXPECT_TRUE(endStatuses_.empty()) << "the message alone does not end the program";
+  }
+  host_.endProgram();
+  EXPECT_EQ(endStatuses_, std::vector<int>{kExitSuccess});
 }
 
-TEST_F(QtRunHostDialogTest, FindingsAreShownInOneScrollableModalMessage) {
-  std::vector<RowCheck> checks(1);
-  checks[0].row = 2;
-  checks[0].findings.push_back(
-      {FindingKind::kNoNumber, 57, "BE2", "<b>n.d.</b>", "reads none", "type a number"});
-  struct Seen {
-    bool modal = false;
-    QString title, text;
-    bool readOnly = false;
-    QWidget* parent = nullptr;
-  } seen;
-  answerNextModal<QDialog>([&](QDialog& dialog) {
-    auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("findingsText"));
-    ASSERT_NE(text, nullptr);
-    seen = {dialog.isModal(), dialog.windowTitle(), text->toPlainText(), text->isReadOnly(),
-            dialog.parentWidget()};
-    auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    buttons->button(QDialogButtonBox::Ok)->click();
-  });
-  host_.showFindings(checks, 0);
-  EXPECT_TRUE(seen.modal);
-  EXPECT_EQ(seen.title, QStringLiteral("Quenbrax"));
-  EXPECT_EQ(seen.text, findingsMessage(checks)) << "the cell text is shown as it is, no markup";
-  EXPECT_TRUE(seen.readOnly);
-  EXPECT_EQ(seen.parent, &window_);
-  EXPECT_TRUE(endStatuses_.empty()) << "findings do not end the program";
-}
-
+// The failure report keeps its title, number and description, and offers "Try again" beside OK,
+// which stays the default: Return and Escape end the program as before.
 TEST_F(QtRunHostDialogTest, FailureReportIsAModalBoxTitledQuenbraxThenTheProgramEndsWith1) {
   const Failure failure(FailureCode::kNoWorkbookChosen, "No workbook was chosen <Cancel>.");
-  struct Seen {
-    bool modal = false;
-    QString title, text;
-    Qt::TextFormat format = Qt::AutoText;
-  } seen;
-  answerNextModal<QMessageBox>([&](QMessageBox& box) {
-    seen = {box.isModal(), box.windowTitle(), box.text(), box.textFormat()};
-    box.button(QMessageBox::Ok)->click();
-  });
-  host_.reportFailure(failure);
-  EXPECT_TRUE(seen.modal);
-  EXPECT_EQ(seen.title, QStringLiteral("Quenbrax"));
-  EXPECT_EQ(seen.text, QStringLiteral("Napaka / Error 1\n\nNo workbook was chosen <Cancel>."));
-  EXPECT_EQ(seen.format, Qt::PlainText);
-  EXPECT_TRUE(endStatuses_.empty());  // the report alone does not end the program
+  const struct {
+    const char* answer;
+    AfterRun choice;
+  } kCases[] = {{"ok", AfterRun::kEnd},
+                {"return", AfterRun::kEnd},
+                {"escape", AfterRun::kEnd},
+                {"tryAgain", AfterRun::kConvertAnother}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    struct Seen {
+      bool modal = false;
+      QString title, text, again;
+      Qt::TextFormat format = Qt::AutoText;
+      bool okIsDefault = false;
+    } seen;
+    answerNextModal<QMessageBox>([&](QMessageBox& box) {
+      auto* again = box.findChild<QPushButton*>(QStringLiteral("tryAgain"));
+      ASSERT_NE(again, nullptr);
+      seen = {box.isModal(), box.windowTitle(), box.text(),
+              again->text(), box.textFormat(),  box.defaultButton() == box.button(QMessageBox::Ok)};
+      const std::string answer = c.answer;
+      if (answer == "ok") box.button(QMessageBox::Ok)->click();
+      if (answer == "return") QTest::keyClick(&box, Qt::Key_Return);
+      if (answer == "escape") QTest::keyClick(&box, Qt::Key_Escape);
+      if (answer == "tryAgain") again->click();
+    });
+    EXPECT_EQ(host_.reportFailure(failure), c.choice);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.title, QStringLiteral("Quenbrax"));
+    EXPECT_EQ(seen.text, QStringLiteral("Napaka / Error 1\n\nNo workbook was chosen <Cancel>."));
+    EXPECT_EQ(seen.again, QStringLiteral("&Poskusi znova / Try again"));
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_TRUE(seen.okIsDefault);
+    EXPECT_TRUE(endStatuses_.empty());  // the report alone does not end the program
+  }
 
   host_.endProgram();
   EXPECT_EQ(endStatuses_, std::vector<int>{kExitAfterFailure});
   EXPECT_FALSE(window_.isVisible());
+}
+
+// The preview of the failed run stays while the report is read, as the workbook did; "Try again"
+// takes it away before the next run starts.
+TEST_F(QtRunHostDialogTest, TryAgainTakesTheFailedRunsPreviewAway) {
+  testing::FakeSheetView sheet;
+  sheet.set(1, 1, CellValue::text("Skupina"));
+  const Failure failure(FailureCode::kCellOutOfRange, "No row was given.");
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "try again" : "OK");
+    host_.showWorkbook(sheet);
+    bool shownWhileRead = false;
+    answerNextModal<QMessageBox>([&](QMessageBox& box) {
+      shownWhileRead = host_.preview() != nullptr && host_.preview()->isVisible();
+      if (again) {
+        box.findChild<QPushButton*>(QStringLiteral("tryAgain"))->click();
+      } else {
+        box.button(QMessageBox::Ok)->click();
+      }
+    });
+    host_.reportFailure(failure);
+    EXPECT_TRUE(shownWhileRead);
+    EXPECT_EQ(host_.preview() == nullptr, again);
+  }
 }
 
 TEST_F(QtRunHostDialogTest, EndingAfterASuccessClosesTheWindowWithStatus0) {
@@ -492,11 +580,17 @@ TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
   if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
   testing::TempDir dir;
   const std::filesystem::path workbook = dir / "vzorci.xlsx";
-  testing::XlsxFixture(workbook).sheet("analize").text(1, 3, "ID").text(12, 3, "V-7").soundAnalysis(12).save();
+  testing::XlsxFixture(workbook)
+      .sheet("analize")
+      .text(1, 3, "ID")
+      .text(12, 3, "V-7")
+      .soundAnalysis(12)
+      .save();
   int previewRows = -1;
   answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
     answerNextModal<RowPromptDialog>([&](RowPromptDialog& prompt) {
       if (host_.preview() != nullptr) previewRows = host_.preview()->model().rowCount();
+      answerNextModal<ClosingDialog>([](ClosingDialog& closing) { closing.reject(); });
       prompt.setTextValue(QStringLiteral("12"));
       prompt.accept();
     });
@@ -553,6 +647,7 @@ TEST(QtRunHostGivenWorkbookTest, TheGivenWorkbookAnswersTheFileDialogWithoutShow
   // fails instead of waiting for an answer.
   bool fileDialogShown = false;
   bool failureReported = false;
+  QString closingText;
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -563,6 +658,9 @@ TEST(QtRunHostGivenWorkbookTest, TheGivenWorkbookAnswersTheFileDialogWithoutShow
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       failureReported = true;
       box->reject();
+    } else if (auto* closing = qobject_cast<ClosingDialog*>(modal)) {
+      closingText = closing->findChild<QPlainTextEdit*>()->toPlainText();
+      closing->reject();
     }
   });
   watch.start();
@@ -579,6 +677,92 @@ TEST(QtRunHostGivenWorkbookTest, TheGivenWorkbookAnswersTheFileDialogWithoutShow
   EXPECT_EQ(endStatuses, std::vector<int>{kExitSuccess});
   EXPECT_EQ(run.outputLeft(), dir / "ID_V-7-row_12.phrq");
   EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-7-row_12.phrq"));
+  EXPECT_TRUE(closingText.contains(pathToQString(dir / "ID_V-7-row_12.phrq")))
+      << closingText.toStdString();
+}
+
+// "Convert another" in the closing message starts a new run in the same program, whose file
+// dialog opens in the first workbook's folder (the given workbook answers only the first run);
+// "Try again" after a failure does the same; the program ends after the last run's message.
+TEST(QtRunHostRunsTest, ConvertAnotherAndTryAgainStartNewRunsInTheSameFolder) {
+  programSettings().clear();
+  testing::TempDir dir;
+  const std::filesystem::path workbook = dir / "vzorci.xlsx";
+  testing::XlsxFixture(workbook)
+      .sheet("analize")
+      .text(1, 3, "ID")
+      .text(12, 3, "V-7")
+      .text(13, 3, "V-8")
+      .number(12, 13, 7.45)
+      .number(13, 13, 7.2)
+      .save();
+  MainWindow window(nullptr);
+  window.show();
+  std::vector<int> endStatuses;
+  QtRunHost host(
+      window, [&](int status) { endStatuses.push_back(status); }, workbook);
+
+  // What each step saw, in order.
+  std::vector<std::string> steps;
+  const QString folder = QDir(pathToQString(dir.path())).absolutePath();
+  // Run 1 (the given workbook): row 12, then "Convert another". Run 2: the file dialog, row
+  // "abc", then "Try again". Run 3: the file dialog, row 13, then "Close".
+  const auto answerPrompt = [&steps](const char* row, auto next) {
+    answerNextModal<RowPromptDialog>([&steps, row, next](RowPromptDialog& prompt) {
+      steps.push_back(std::string("prompt ") + row);
+      next();
+      prompt.setTextValue(QString::fromLatin1(row));
+      prompt.accept();
+    });
+  };
+  const auto answerDialog = [&steps, folder, workbook](auto next) {
+    answerNextModal<QFileDialog>([&steps, folder, workbook, next](QFileDialog& dialog) {
+      steps.push_back(dialog.directory().absolutePath() == folder ? "dialog in the folder"
+                                                                  : "dialog elsewhere");
+      next();
+      dialog.selectFile(pathToQString(workbook));
+      static_cast<QDialog&>(dialog).accept();
+    });
+  };
+  const auto closeWith = [&steps](const char* button, auto next) {
+    answerNextModal<ClosingDialog>([&steps, button, next](ClosingDialog& closing) {
+      steps.push_back("closing " + closing.findChild<QPlainTextEdit*>()
+                                       ->toPlainText()
+                                       .section(QLatin1Char('\n'), 1, 1)
+                                       .section(QLatin1Char('/'), -1)
+                                       .toStdString());
+      next();
+      closing.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    });
+  };
+  const auto failWith = [&steps](auto next) {
+    answerNextModal<QMessageBox>([&steps, next](QMessageBox& box) {
+      steps.push_back("failure " + box.text().section(QLatin1Char('\n'), 0, 0).toStdString());
+      next();
+      box.findChild<QPushButton*>(QStringLiteral("tryAgain"))->click();
+    });
+  };
+  const auto nothing = [] {};
+  answerPrompt("12", [&] {
+    closeWith("convertAnother", [&] {
+      answerDialog([&] {
+        answerPrompt("abc", [&] {
+          failWith([&] {
+            answerDialog([&] { answerPrompt("13", [&] { closeWith("close", nothing); }); });
+          });
+        });
+      });
+    });
+  });
+  runConversions(host, platformFileSystem());
+
+  EXPECT_EQ(steps, (std::vector<std::string>{"prompt 12", "closing ID_V-7-row_12.phrq",
+                                             "dialog in the folder", "prompt abc",
+                                             "failure Napaka / Error 16", "dialog in the folder",
+                                             "prompt 13", "closing ID_V-8-row_13.phrq"}));
+  EXPECT_EQ(endStatuses, std::vector<int>{kExitSuccess}) << "the program ends once, after Close";
+  EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-7-row_12.phrq"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "ID_V-8-row_13.phrq"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStandardItemModel>
@@ -265,12 +266,97 @@ TEST(WorkbookPreviewTest, MarksCellsWithFindingsAndShowsEachRowsIonBalance) {
   ASSERT_NE(balanceTable, nullptr);
   EXPECT_EQ(balanceTable->model(), &balances);
 
-  // With half the limit, manganese is written as a number: no finding there any more.
+  // With half the limit, manganese is written as a number: no finding there any more, and the
+  // cell shows the number beside its text.
   preview.judge(BelowLimit::kHalf);
   EXPECT_FALSE(background(2, 68).isValid());
-  EXPECT_EQ(tooltip(2, 68), QStringLiteral("<3"));
+  EXPECT_EQ(tooltip(2, 68), QStringLiteral("<3 → 1.5"));
   EXPECT_EQ(background(2, 13).value<QColor>(), findingColour());
   EXPECT_EQ(preview.balances().item(1, 0)->text(), QStringLiteral("+33.33 %"));
+}
+
+// Sheet row 1 holds the columns' titles, which the headings show: texts such as "NH4 (mg/l)" in
+// an analyte column are no finding there.
+TEST(WorkbookPreviewTest, TheTitleRowIsNotMarkedAsAFinding) {
+  FakeSheetView sheet;
+  sheet.set(1, 13, CellValue::text("pH")).set(1, 53, CellValue::text("NH4 (mg/l)"));
+  sheet.set(1, 68, CellValue::text("<3"));
+  sheet.set(2, 53, CellValue::text("n.d.")).set(2, 68, CellValue::text("<3"));
+  WorkbookPreview preview(sheet);
+  preview.judge(BelowLimit::kHalf);
+  const WorkbookPreviewModel& model = preview.model();
+  for (const int column : {13, 53, 68}) {
+    SCOPED_TRACE(column);
+    EXPECT_FALSE(model.data(model.index(0, column - 1), Qt::BackgroundRole).isValid());
+  }
+  EXPECT_EQ(model.data(model.index(0, 67)).toString(), QStringLiteral("<3")) << "as it stands";
+  // Row 2 is judged as ever.
+  EXPECT_TRUE(model.data(model.index(1, 52), Qt::BackgroundRole).isValid());
+  EXPECT_EQ(model.data(model.index(1, 67)).toString(), QStringLiteral("<3 → 1.5"));
+  EXPECT_EQ(preview.balances().item(0, 0)->text(), QString());
+}
+
+// Under a choice other than keep, a value below the limit shows beside its text what the line
+// holds in its place, and follows the choice.
+TEST(WorkbookPreviewTest, AValueBelowTheLimitShowsWhatIsWrittenInItsPlace) {
+  FakeSheetView sheet;
+  sheet.set(1, 1, CellValue::text("Skupina"));
+  sheet.set(2, 57, CellValue::text("<0.01")).set(2, 68, CellValue::text("<3"));
+  sheet.set(2, 13, CellValue::text("<7"));  // a pH has no detection limit: never replaced
+  WorkbookPreview preview(sheet);
+  const WorkbookPreviewModel& model = preview.model();
+  const auto shown = [&](int column, int role = Qt::DisplayRole) {
+    return model.data(model.index(1, column - 1), role).toString();
+  };
+  const struct {
+    BelowLimit choice;
+    const char* chloride;
+    const char* manganese;
+  } kCases[] = {
+      {BelowLimit::kKeep, "<0.01", "<3"},
+      {BelowLimit::kLimit, "<0.01 → 0.01", "<3 → 3"},
+      {BelowLimit::kHalf, "<0.01 → 0.005", "<3 → 1.5"},
+      {BelowLimit::kZero, "<0.01 → 0", "<3 → 0"},
+      {BelowLimit::kOmit, "<0.01 → —", "<3 → —"},
+      {BelowLimit::kKeep, "<0.01", "<3"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(belowLimitName(c.choice)));
+    preview.judge(c.choice);
+    EXPECT_EQ(shown(57), QString::fromUtf8(c.chloride));
+    EXPECT_EQ(shown(68), QString::fromUtf8(c.manganese));
+    EXPECT_EQ(shown(13), QStringLiteral("<7"));
+  }
+  preview.judge(BelowLimit::kOmit);
+  EXPECT_EQ(shown(68, Qt::ToolTipRole),
+            QStringLiteral("<3 → brez vrstice za to snov / no line for that analyte"));
+}
+
+// Each column is as wide as its heading and texts, within bounds; what is cut shows whole in the
+// heading's or the cell's tooltip.
+TEST(WorkbookPreviewTest, ColumnsAreSizedToTheirContentsWithinABound) {
+  FakeSheetView sheet;
+  sheet.set(1, 3, CellValue::text("ID"));
+  sheet.set(1, 53, CellValue::text("NH4 (mg/l)"));
+  const std::string longName(200, 'x');
+  sheet.set(2, 2, CellValue::text(longName)).set(2, 3, CellValue::text("V-7"));
+  WorkbookPreview preview(sheet);
+  const QTableView& table = preview.table();
+  const QHeaderView& headings = *table.horizontalHeader();
+  const QFontMetrics metrics(headings.font());
+  // "BA: N(-3), as NH4" whole, as wide as the widest of its lines at the least.
+  const QString heading = columnHeading(53);
+  EXPECT_GE(headings.sectionSize(52), metrics.horizontalAdvance(heading));
+  EXPECT_LE(headings.sectionSize(52), kPreviewWidestColumn);
+  // The long name is cut at the bound; its tooltip holds it whole.
+  EXPECT_EQ(headings.sectionSize(1), kPreviewWidestColumn);
+  EXPECT_EQ(preview.model().data(preview.model().index(1, 1), Qt::ToolTipRole).toString(),
+            QString::fromStdString(longName));
+  // A column of no use to the conversion and without texts is narrow.
+  EXPECT_EQ(headings.sectionSize(6), kPreviewNarrowestColumn);
+  // A heading's tooltip holds it whole, with row 1's title.
+  EXPECT_EQ(preview.model().headerData(52, Qt::Horizontal, Qt::ToolTipRole).toString(),
+            heading + QStringLiteral("\nNH4 (mg/l)"));
 }
 
 }  // namespace
@@ -321,8 +407,8 @@ TEST(WorkbookPreviewPicking, HeadingsSayWhatAColumnBecomesInBoldForTheColumnsRea
   }
 }
 
-// Clicks on a row's number or one of its cells, Ctrl and Shift, pick rows; a double-click or
-// Return takes them.
+// Clicks on a row's number or one of its cells, Ctrl and Shift, pick rows; a double-click (on a
+// cell or a number) or Return takes them.
 TEST(WorkbookPreviewPicking, ClicksPickRowsAndADoubleClickOrReturnTakesThem) {
   FakeSheetView sheet;
   for (int row = 1; row <= 30; ++row) sheet.set(row, 3, CellValue::text("S" + std::to_string(row)));
@@ -361,6 +447,11 @@ TEST(WorkbookPreviewPicking, ClicksPickRowsAndADoubleClickOrReturnTakesThem) {
   QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cellCentre(20, 3));
   EXPECT_EQ(accepted, 2);
   EXPECT_EQ(picked.back(), QStringLiteral("20"));
+  // On a row's number too.
+  QTest::mouseClick(table.verticalHeader()->viewport(), Qt::LeftButton, {}, numberCentre(7));
+  QTest::mouseDClick(table.verticalHeader()->viewport(), Qt::LeftButton, {}, numberCentre(7));
+  EXPECT_EQ(accepted, 3);
+  EXPECT_EQ(picked.back(), QStringLiteral("7"));
 }
 
 TEST(WorkbookPreviewPicking, APreviewOfAThousandRowsSaysItEndsThere) {

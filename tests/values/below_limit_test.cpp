@@ -94,7 +94,9 @@ TEST(BelowLimit, NotDetectedWithoutALimitUnderEachChoice) {
   } kCases[] = {
       {57, "n.d.", {"Cl n.d. ", {}, {}, "Cl 0  # n.d.", {}}},
       {68, "< LOD", {"Mn < LOD ug/l", {}, {}, "Mn 0 ug/l # < LOD", {}}},
-      {70, "pod mejo", {"Alkalinity pod mejo as HCO3", {}, {}, "Alkalinity 0 as HCO3 # pod mejo", {}}},
+      {70,
+       "pod mejo",
+       {"Alkalinity pod mejo as HCO3", {}, {}, "Alkalinity 0 as HCO3 # pod mejo", {}}},
   };
   for (const auto& c : kCases) {
     for (std::size_t i = 0; i < std::size(kChoices); ++i) {
@@ -165,6 +167,36 @@ TEST(BelowLimit, ASemicolonInADataLineBecomesAComma) {
                 c.line);
     }
     if (c.group != ColumnGroup::kSampleComments) EXPECT_EQ(splitsDataLine(c.text), c.splits);
+  }
+}
+
+// What the line holds in place of the cell's text, as the preview shows it beside the text; the
+// lines above hold these replacements.
+TEST(BelowLimit, ReplacementIsWhatTheLineHoldsInPlaceOfTheText) {
+  const struct {
+    ColumnGroup group;
+    CellValue value;
+    std::optional<std::string> replacements[5];  // keep, limit, half, zero, omit
+  } kCases[] = {
+      {ColumnGroup::kAnalytes, CellValue::text("<3"), {{}, "3", "1.5", "0", ""}},
+      {ColumnGroup::kAnalytes, CellValue::text(" < 0,02 "), {{}, "0.02", "0.01", "0", ""}},
+      {ColumnGroup::kAnalytes, CellValue::text("<0,0000003"), {{}, "3E-07", "1.5E-07", "0", ""}},
+      {ColumnGroup::kAnalytes, CellValue::text("<LOD"), {{}, "", "", "0", ""}},
+      {ColumnGroup::kAnalytes, CellValue::text("7,45"), {"7.45", "7.45", "7.45", "7.45", "7.45"}},
+      {ColumnGroup::kPhysicalParameters,
+       CellValue::text("7,45"),
+       {"7.45", "7.45", "7.45", "7.45", "7.45"}},
+      {ColumnGroup::kPhysicalParameters, CellValue::text("<7"), {{}, {}, {}, {}, {}}},
+      {ColumnGroup::kSampleComments, CellValue::text("7,45"), {{}, {}, {}, {}, {}}},
+      {ColumnGroup::kAnalytes, CellValue::text("1;END"), {{}, {}, {}, {}, {}}},
+      {ColumnGroup::kAnalytes, CellValue::number(0.01), {{}, {}, {}, {}, {}}},
+      {ColumnGroup::kAnalytes, CellValue::empty(), {{}, {}, {}, {}, {}}},
+  };
+  for (const auto& c : kCases) {
+    for (std::size_t i = 0; i < std::size(kChoices); ++i) {
+      SCOPED_TRACE("\"" + c.value.text() + "\" under " + std::string(belowLimitName(kChoices[i])));
+      EXPECT_EQ(replacementOf(c.value, c.group, kChoices[i]), c.replacements[i]);
+    }
   }
 }
 

@@ -1149,7 +1149,7 @@ TEST_F(AnalysisWorkbookTest, FilesThatAreNoWorkbookPackageFailClearly) {
       {"legacy95.xls", FailureCode::kMalformedWorkbook, "reaches entry 0 twice"},
       {"encrypted.xlsx", FailureCode::kPasswordProtected,
        "is protected by a password; save it without a password as .xlsx and try again"},
-      {"word.doc", FailureCode::kNotAWorkbook, "not an .xlsx"},
+      {"word.doc", FailureCode::kUnsupportedFormat, "without a workbook (a Word document, say)"},
       {"damaged.xls", FailureCode::kNotAWorkbook, "damaged"},
       {"norels.xlsx", FailureCode::kNotAWorkbook, "no workbook"},
       {"document.docx", FailureCode::kNotAWorkbook, "not a workbook"},

@@ -61,18 +61,22 @@ TEST(CompoundFile, StreamsReadBackWhetherInSectorsOrInTheMiniStream) {
   const std::string large = pattern(70000, 1);
   const std::string small = pattern(1000, 2);
   const std::string edge = pattern(4096, 3);  // the cutoff itself goes into regular sectors
-  for (const int headerEntries : {109, 0}) {  // 0: every FAT sector listed in DIFAT sectors
+  // 0 header entries: every FAT sector listed in DIFAT sectors; 4096: version 4's sectors.
+  for (const auto& [headerEntries, sectorSize] :
+       {std::pair{109, 512}, {0, 512}, {109, 4096}, {0, 4096}}) {
     const std::string file = CompoundFileBuilder()
                                  .stream("Workbook", large)
                                  .stream("small", small)
                                  .stream("edge", edge)
                                  .stream("empty", "")
                                  .headerFatEntries(headerEntries)
+                                 .sectorSize(static_cast<std::size_t>(sectorSize))
                                  .bytes();
-    EXPECT_EQ(readStream(file, "Workbook"), large) << headerEntries;
-    EXPECT_EQ(readStream(file, "SMALL"), small) << headerEntries;
-    EXPECT_EQ(readStream(file, "edge"), edge) << headerEntries;
-    EXPECT_EQ(readStream(file, "empty"), "") << headerEntries;
+    SCOPED_TRACE(std::to_string(headerEntries) + " " + std::to_string(sectorSize));
+    EXPECT_EQ(readStream(file, "Workbook"), large);
+    EXPECT_EQ(readStream(file, "SMALL"), small);
+    EXPECT_EQ(readStream(file, "edge"), edge);
+    EXPECT_EQ(readStream(file, "empty"), "");
   }
 }
 

@@ -10,7 +10,6 @@ namespace quenbrax::xls {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kHeaderSize = 4;
 
 }  // namespace
@@ -79,8 +78,12 @@ std::string recordName(std::uint16_t type) {
   return name;
 }
 
-RecordReader::RecordReader(const CompoundStream& stream, std::string fileName, std::uint64_t offset)
-    : stream_(&stream), fileName_(std::move(fileName)), position_(offset) {}
+RecordReader::RecordReader(const CompoundStream& stream, std::string fileName, std::uint64_t offset,
+                           std::size_t bufferSize)
+    : stream_(&stream),
+      fileName_(std::move(fileName)),
+      position_(offset),
+      bufferSize_(bufferSize) {}
 
 void RecordReader::seek(std::uint64_t offset) { position_ = offset; }
 
@@ -97,7 +100,7 @@ std::size_t RecordReader::fill(std::size_t count) {
     kept = static_cast<std::size_t>(end - position_);
     std::memmove(buffer_.data(), buffer_.data() + (position_ - bufferStart_), kept);
   }
-  const std::size_t size = std::max(kBufferSize, count);
+  const std::size_t size = std::max(bufferSize_, count);
   const auto toRead = static_cast<std::size_t>(
       std::min<std::uint64_t>(size - kept, stream_->size() - position_ - kept));
   buffer_.resize(kept + toRead);

@@ -58,9 +58,11 @@ struct BiffRecord {
 
 class RecordReader {
  public:
-  // Reads `stream` (borrowed; it must outlive the reader) from stream offset `offset`;
+  // Reads `stream` (borrowed; it must outlive the reader) from stream offset `offset`, at least
+  // `bufferSize` bytes at a time (64 KiB for reading on, less for records read here and there);
   // `fileName` names the file in failures.
-  RecordReader(const CompoundStream& stream, std::string fileName, std::uint64_t offset = 0);
+  RecordReader(const CompoundStream& stream, std::string fileName, std::uint64_t offset = 0,
+               std::size_t bufferSize = 64 * 1024);
 
   // The next record into `record`; false at the end of the stream. Fails with
   // kMalformedWorkbook when a record's header or data runs past the end of the stream.
@@ -85,6 +87,7 @@ class RecordReader {
   std::uint64_t position_ = 0;
   std::vector<unsigned char> buffer_;
   std::uint64_t bufferStart_ = 0;  // stream offset of buffer_[0]
+  std::size_t bufferSize_;
 };
 
 // "the LABELSST record at offset 1234 of stream Workbook in /data/vzorci.xls": how failures name

@@ -79,7 +79,8 @@ SheetRecords::SheetRecords(const CompoundStream& stream, std::string fileName,
       globals_(globals),
       strings_(strings),
       offset_(offset),
-      reader_(stream, fileName_) {}
+      reader_(stream, fileName_),
+      scattered_(stream, fileName_, 0, 512) {}
 
 void SheetRecords::rewind() {
   heldRow_ = 0;
@@ -200,9 +201,9 @@ const std::vector<SheetCell>& SheetRecords::row(int row) {
       collect(rowStarts_[index], static_cast<std::uint32_t>(index));
     } else {
       for (std::uint64_t k = rowFirst_[index]; k < rowFirst_[index + 1]; ++k) {
-        reader_.seek(listed_[k]);
-        reader_.next(record_);
-        addCells(record_, reader_, static_cast<std::uint32_t>(index));
+        scattered_.seek(listed_[k]);
+        scattered_.next(record_);
+        addCells(record_, scattered_, static_cast<std::uint32_t>(index));
       }
     }
   }

@@ -79,6 +79,8 @@ class SheetRecords {
   std::vector<std::uint64_t> rowFirst_;
   std::vector<std::uint64_t> listed_;
   RecordReader reader_;  // reads the rows; its buffer serves the next row too
+  // Reads the listed records of a sheet out of row order, a few hundred bytes at a time.
+  RecordReader scattered_;
   BiffRecord record_;
   int heldRow_ = 0;  // the 1-based row cells_ holds, 0 for none
   std::vector<SheetCell> cells_;
