@@ -37,8 +37,9 @@ TEST(ClosingDialogTest, WrittenMessageNamesEachFileOrTheFirstAndLastOfASeries) {
         "/data/ID_S9-row_9.phrq"},
        "Zapisanih datotek / Files written: 4",
        {"/data/ID_S2-row_2.phrq", "…", "/data/ID_S9-row_9.phrq"}},
-      // Slovene letters and blanks in a path are shown as they are.
-      {{"/meritve čšž/Vzorci pitne vode.phrq"},
+      // Slovene letters and blanks in a path are shown as they are (the path formed from UTF-8,
+      // as a narrow string is read in the ANSI code page on Windows).
+      {{std::filesystem::path(u8"/meritve čšž/Vzorci pitne vode.phrq")},
        "Datoteka je zapisana / The file is written:",
        {"/meritve čšž/Vzorci pitne vode.phrq"}},
   };
