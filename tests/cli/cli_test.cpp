@@ -440,7 +440,6 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
 class QuenbraxConvertPhreeqc : public QuenbraxConvert {
  protected:
   void SetUp() override {
-    if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
     std::filesystem::copy_file(std::filesystem::path(QUENBRAX_EXAMPLES_DIR) / "vzorci.xlsx",
                                work_ / "vzorci.xlsx");
     std::filesystem::create_directories(work_ / "Baze čšž");
@@ -462,6 +461,7 @@ class QuenbraxConvertPhreeqc : public QuenbraxConvert {
 };
 
 TEST_F(QuenbraxConvertPhreeqc, PrintsTheInputOutputAndTable) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("vzorci_rows_2-24", copyOf("list-phreeqc-dat", "rows_2-24"));
   const Outcome outcome = runPhreeqc({"--below-limit", "half", "vzorci.xlsx", "2-24"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -478,6 +478,7 @@ TEST_F(QuenbraxConvertPhreeqc, PrintsTheInputOutputAndTable) {
 }
 
 TEST_F(QuenbraxConvertPhreeqc, RefusedInputPrintsTheFilesAndItsErrorsAndExits1) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("ID_L-1-row_2", copyOf("keep", "ID_L-1-row_2") + "exit 3\n");
   const Outcome outcome = runPhreeqc({"vzorci.xlsx", "2"});
   EXPECT_EQ(outcome.exitCode, 1);
