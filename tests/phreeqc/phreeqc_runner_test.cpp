@@ -156,10 +156,40 @@ TEST_F(PhreeqcRunnerTest, FailingExitWithoutOutputIsAFailure) {
 }
 
 TEST_F(PhreeqcRunnerTest, AnEarlierRunsOutputIsNeverReadAsThisRuns) {
-  const std::filesystem::path path = input("single", "ID_V-7-row_12", "exit 0\n");
-  std::filesystem::copy_file(kRuns / "single" / "ID_V-7-row_12.out",
-                             samples() / "ID_V-7-row_12.out");
-  EXPECT_EQ(testing::failureOf([&] { run(path); }).code(), FailureCode::kPhreeqcOutputUnreadable);
+  // The stand-in starts and ends well, and writes no output.
+  const std::filesystem::path path = input("single", "ID_V-7-row_12", "seen\nexit 0\n");
+  const std::filesystem::path seen = std::filesystem::path(path).concat(".seen");
+  const std::filesystem::path earlier = samples() / "ID_V-7-row_12.out";
+  const std::string recorded = readFile(kRuns / "single" / "ID_V-7-row_12.out");
+
+  // As an earlier run leaves it: removed before PHREEQC starts.
+  writeFile(earlier, recorded);
+  Failure failure = testing::failureOf([&] { run(path); });
+  EXPECT_EQ(failure.code(), FailureCode::kPhreeqcOutputUnreadable);
+  EXPECT_NE(failure.description().find("ended without leaving its output"), std::string::npos)
+      << failure.description();
+  EXPECT_TRUE(std::filesystem::exists(seen));
+  EXPECT_FALSE(std::filesystem::exists(earlier));
+
+  // A read-only one: POSIX removes it all the same from a folder that can be written; Windows
+  // refuses to, and the run stops before PHREEQC starts, the file left as it is.
+  std::filesystem::remove(seen);
+  writeFile(earlier, recorded);
+  std::filesystem::permissions(earlier, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  failure = testing::failureOf([&] { run(path); });
+  EXPECT_EQ(failure.code(), FailureCode::kPhreeqcOutputUnreadable);
+#if defined(_WIN32)
+  EXPECT_NE(failure.description().find("The output " + pathText(earlier) +
+                                       " of an earlier run cannot be removed"),
+            std::string::npos)
+      << failure.description();
+  EXPECT_FALSE(std::filesystem::exists(seen));
+  EXPECT_EQ(readFile(earlier), recorded);
+#else
+  EXPECT_TRUE(std::filesystem::exists(seen));
+  EXPECT_FALSE(std::filesystem::exists(earlier));
+#endif
 }
 
 TEST_F(PhreeqcRunnerTest, MissingDatabaseFailsBeforePhreeqcStarts) {
@@ -283,7 +313,15 @@ TEST_F(PhreeqcRunnerTest, ScreenOutputIsKeptBounded) {
   EXPECT_EQ(outcome.end, ProcessOutcome::End::kTimedOut);
   EXPECT_EQ(outcome.screen.size(), request.screenLimit);
   EXPECT_GT(outcome.screenBytes, request.screenLimit);
-  EXPECT_EQ(outcome.screen.rfind("ERROR: Cannot open file, minteq.v4.dat.\n", 0), 0u);
+  // The stand-in prints through a text stream: on Windows its lines end in CR LF.
+#if defined(_WIN32)
+  constexpr const char* kLineEnd = "\r\n";
+#else
+  constexpr const char* kLineEnd = "\n";
+#endif
+  EXPECT_EQ(
+      outcome.screen.rfind(std::string("ERROR: Cannot open file, minteq.v4.dat.") + kLineEnd, 0),
+      0u);
 }
 
 TEST_F(PhreeqcRunnerTest, ProgramThatCannotStartSaysWhy) {

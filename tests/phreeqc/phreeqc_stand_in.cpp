@@ -52,13 +52,15 @@ int standIn(const std::vector<std::filesystem::path>& arguments) {
     std::string command;
     words >> command;
     if (command == "seen") {
-      std::ofstream seen(withSuffix(input, ".seen"));
+      // Binary: the lines end in "\n" on every platform, as the tests compare them.
+      std::ofstream seen(withSuffix(input, ".seen"), std::ios::binary);
       for (const std::filesystem::path& argument : arguments) seen << utf8(argument) << "\n";
       seen << utf8(std::filesystem::current_path()) << "\n";
     } else if (command == "stdin") {
       std::size_t bytes = 0;
       while (std::cin.get() != EOF) ++bytes;
-      std::ofstream(withSuffix(input, ".seen"), std::ios::app) << "stdin " << bytes << "\n";
+      std::ofstream(withSuffix(input, ".seen"), std::ios::app | std::ios::binary)
+          << "stdin " << bytes << "\n";
     } else if (command == "pid") {
       std::ofstream(withSuffix(input, ".pid")) << getpid() << "\n";
     } else if (command == "copy") {

@@ -34,12 +34,20 @@ TEST(ClosingDialogTest, WrittenMessageNamesEachFileOrTheFirstAndLastOfASeries) {
        "Zapisanih datotek / Files written: 4\n/data/ID_S2-row_2.phrq\n…\n"
        "/data/ID_S9-row_9.phrq\n"},
       // Slovene letters and blanks in a path are shown as they are.
-      {{"/meritve čšž/Vzorci pitne vode.phrq"},
+      {{u8"/meritve čšž/Vzorci pitne vode.phrq"},
        "Datoteka je zapisana / The file is written:\n/meritve čšž/Vzorci pitne vode.phrq\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(writtenMessage(c.files), QString::fromUtf8(c.text));
+    QString text = QString::fromUtf8(c.text);
+#if defined(_WIN32)
+    // The paths are shown as Windows writes them, with backslashes.
+    for (const std::filesystem::path& file : c.files) {
+      const QString written = QString::fromStdWString(file.wstring());
+      text.replace(written, QString(written).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    }
+#endif
+    EXPECT_EQ(writtenMessage(c.files), text);
   }
 }
 

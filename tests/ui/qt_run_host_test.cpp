@@ -724,7 +724,7 @@ TEST(QtRunHostRunsTest, ConvertAnotherAndTryAgainStartNewRunsInTheSameFolder) {
       steps.push_back("closing " + closing.findChild<QPlainTextEdit*>()
                                        ->toPlainText()
                                        .section(QLatin1Char('\n'), 1, 1)
-                                       .section(QLatin1Char('/'), -1)
+                                       .section(QDir::separator(), -1)
                                        .toStdString());
       next();
       closing.findChild<QPushButton*>(QString::fromLatin1(button))->click();
