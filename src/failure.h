@@ -31,7 +31,7 @@ enum class FailureCode : int {
   kOutputNotCreated = 21,     // the output file cannot be created
   kOutputWriteFailed = 22,    // writing or closing the output file failed
   kOutputIsWorkbook = 23,     // the output's first path names the workbook file itself
-  kFirstNameHeld = 24,        // one file per row: an earlier row's file kept the first name
+  kFirstNameHeld = 24,        // no longer given: a taken name is numbered, nothing replaced
   kRowNumberOutOfRange = 30,  // the typed row is outside the 32-bit signed range
   kRowListInvalid = 31,       // a typed list of rows names no row of a sheet, or is malformed
   kPhreeqcNotFound = 40,      // no PHREEQC program at the path set, or on the PATH

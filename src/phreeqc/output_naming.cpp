@@ -106,7 +106,8 @@ std::filesystem::path firstOutputPath(const std::filesystem::path& workbook) {
 std::string safeNameText(std::string text) {
   for (char& c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+    if (byte < 0x20 || byte == 0x7F ||
+        std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
       c = '_';
     }
   }
@@ -124,7 +125,8 @@ std::string rowListOutputName(const std::filesystem::path& workbook, int firstRo
 
 std::string numberedName(const std::string& name, int number) {
   constexpr std::string_view kExtension = ".phrq";
-  const std::string stem = name.ends_with(kExtension) ? name.substr(0, name.size() - kExtension.size()) : name;
+  const std::string stem =
+      name.ends_with(kExtension) ? name.substr(0, name.size() - kExtension.size()) : name;
   return stem + " (" + std::to_string(number) + ")" + std::string(kExtension);
 }
 

@@ -112,16 +112,17 @@ std::optional<std::string_view> sectionTitleOf(std::string_view line) {
   return line.substr(first, last - first + 1);
 }
 
-// "Initial solution 12." gives 12.
+// "Initial solution 12.\t" gives 12, whatever follows the number's full stop (the recorded
+// outputs have a tab there, where a solution's description would go).
 std::optional<int> initialSolutionOf(std::string_view line) {
   constexpr std::string_view kPrefix = "Initial solution ";
   if (!startsWith(line, kPrefix)) return std::nullopt;
-  std::string_view rest = trimmed(line.substr(kPrefix.size()));
-  if (rest.empty() || rest.back() != '.') return std::nullopt;
-  rest.remove_suffix(1);
+  const std::string_view rest = line.substr(kPrefix.size());
   int number = 0;
   const auto [stop, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
-  if (error != std::errc() || stop != rest.data() + rest.size()) return std::nullopt;
+  if (error != std::errc() || stop == rest.data() + rest.size() || *stop != '.') {
+    return std::nullopt;
+  }
   return number;
 }
 

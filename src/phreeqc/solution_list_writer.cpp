@@ -64,8 +64,8 @@ std::string ErrorRows::text() const {
   std::string text;
   for (const ErrorRow& row : named) {
     if (!text.empty()) text += ", ";
-    text += std::to_string(row.row) + " (" + row.code + " in " + cellReference(row.row, row.column) +
-            ")";
+    text += std::to_string(row.row) + " (" + row.code + " in " +
+            cellReference(row.row, row.column) + ")";
   }
   if (notNamed > 0) text += " and " + std::to_string(notNamed) + " more";
   return text;

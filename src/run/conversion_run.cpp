@@ -69,7 +69,8 @@ std::string stoppedText(int rowsWritten, const std::optional<std::filesystem::pa
 }
 
 // What a run that failed before writing any row leaves: a prefix of these lines.
-constexpr std::string_view kFixedLines = "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n";
+constexpr std::string_view kFixedLines =
+    "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\n\r\n";
 
 [[noreturn]] void failNoFreeName(const std::filesystem::path& firstPath) {
   throw Failure(FailureCode::kOutputNotCreated,
@@ -346,8 +347,8 @@ void ConversionRun::createFirstOutput() {
   // before writing a row (a prefix of the fixed lines) is replaced.
   const std::filesystem::path& first = firstName_;
   const PathContent found = fs_.inspect(first, kFixedLines.size());
-  const bool leftover = found.kind == PathContent::Kind::kSmallFile &&
-                        kFixedLines.starts_with(found.content);
+  const bool leftover =
+      found.kind == PathContent::Kind::kSmallFile && kFixedLines.starts_with(found.content);
   if (found.kind == PathContent::Kind::kNothing || leftover) {
     output_ = fs_.createForWriting(first);
     firstOutputPath_ = first;

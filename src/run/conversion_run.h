@@ -3,13 +3,13 @@
 // becomes of values below the detection limit), write the solution input and check what it
 // holds, take the identifier, close everything, rename the output after the sample and the row,
 // then, when the answer asks, run PHREEQC on what was written and show what it computed, say what
-// was written and what the checks found, and end unless the user asks for another run. An answer that is a list of rows gives one file with a solution per row,
-// renamed after the workbook and the first and last row written, or a file per row. No rename
-// replaces a file: a taken name is numbered ("<name> (2).phrq"). The run owns everything of the
-// conversion while it lasts: the held workbook file, the open workbook, the output file and its
-// first and final paths. Its host only asks and shows. The first failure stops the run; what is
-// still open is given back, the failure is reported once through the host, and the program ends.
-// Nothing is undone.
+// was written and what the checks found, and end unless the user asks for another run. An answer
+// that is a list of rows gives one file with a solution per row, renamed after the workbook and the
+// first and last row written, or a file per row. No rename replaces a file: a taken name is
+// numbered ("<name> (2).phrq"). The run owns everything of the conversion while it lasts: the held
+// workbook file, the open workbook, the output file and its first and final paths. Its host only
+// asks and shows. The first failure stops the run; what is still open is given back, the failure is
+// reported once through the host, and the program ends. Nothing is undone.
 #pragma once
 
 #include <filesystem>

@@ -61,7 +61,7 @@ QString phreeqcSettingsSummary(const PhreeqcSettings& settings) {
                               ? QStringLiteral("phreeqc na poti PATH / on the PATH")
                               : pathToQString(settings.program);
   const QString folder = settings.databaseFolder.empty()
-                             ? QStringLiteral("mapa database ob programu / beside the program")
+                             ? QStringLiteral("ob programu / beside it")
                              : pathToQString(settings.databaseFolder);
   return QStringLiteral("PHREEQC: %1\nBaze / Databases: %2").arg(program, folder);
 }

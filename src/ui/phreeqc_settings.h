@@ -21,7 +21,8 @@ bool rememberedRunPhreeqc();
 void rememberRunPhreeqc(bool run);
 
 // The settings in two lines, Slovene and English, for the main window:
-// "PHREEQC: phreeqc na poti PATH / on the PATH" and "Baze / Databases: ...".
+// "PHREEQC: phreeqc na poti PATH / on the PATH" and "Baze / Databases: ob programu / beside it"
+// with the defaults.
 QString phreeqcSettingsSummary(const PhreeqcSettings& settings);
 
 // The dialog that changes them: a line for each, with a button that browses for it; an empty

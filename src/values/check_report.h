@@ -15,8 +15,8 @@ namespace quenbrax {
 std::string checkReportHeader();
 
 // The lines of one row, without line ends: first "12\t+0.02\t\t\t" (the figure with a sign and
-// two decimals; without one the required ions the row lacks, "missing: Na, SO4"), then "12\t\tBE12\t<0.01\t" and the finding's
-// effect and remedy for each finding in the row's order.
+// two decimals; without one the required ions the row lacks, "missing: Na, SO4"), then
+// "12\t\tBE12\t<0.01\t" and the finding's effect and remedy for each finding in the row's order.
 std::vector<std::string> checkReportLines(const RowCheck& check);
 
 }  // namespace quenbrax

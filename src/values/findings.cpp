@@ -167,11 +167,11 @@ void judgeAnalytes(CellSource& sheet, int row, BelowLimit choice, RowCheck& chec
       const bool numeric = reading.kind == ValueReading::Kind::kNumber ||
                            reading.kind == ValueReading::Kind::kDecimalComma;
       if (numeric && reading.number < 0) {
-      check.findings.push_back(cellFinding(
-          FindingKind::kNegativeConcentration, row, entry.column, reading.text,
-          "PHREEQC reads it as written, but no water holds a negative concentration",
-          "correct the value; a value below the detection limit is typed as \"<\" and the "
-          "limit"));
+        check.findings.push_back(cellFinding(
+            FindingKind::kNegativeConcentration, row, entry.column, reading.text,
+            "PHREEQC reads it as written, but no water holds a negative concentration",
+            "correct the value; a value below the detection limit is typed as \"<\" and the "
+            "limit"));
       }
     }
     judgeSemicolon(reading, row, entry.column, check);
@@ -225,8 +225,7 @@ RowCheck checkRow(CellSource& sheet, int row, BelowLimit choice) {
   check.row = row;
   const std::span<const ColumnMapEntry> analytes = ColumnMap::group(ColumnGroup::kAnalytes);
   if (!holdsAnalysis(sheet, row)) {
-    const std::span<const ColumnMapEntry> comments =
-        ColumnMap::group(ColumnGroup::kSampleComments);
+    const std::span<const ColumnMapEntry> comments = ColumnMap::group(ColumnGroup::kSampleComments);
     check.findings.push_back(Finding{
         FindingKind::kNoAnalysis, 0,
         cellReference(row, comments.front().column) + ":" +
@@ -259,7 +258,8 @@ RowCheck checkRow(CellSource& sheet, int row, BelowLimit choice) {
         missing.empty()
             ? "no ion balance: the ions measured add up to nothing; PHREEQC computes with the "
               "analysis as given"
-            : "no ion balance, since " + missing + (check.balanceMissing.size() == 1 ? " is" : " are") +
+            : "no ion balance, since " + missing +
+                  (check.balanceMissing.size() == 1 ? " is" : " are") +
                   " not measured: PHREEQC computes with the ions given and reports its own "
                   "charge balance, which a missing major ion makes wrong",
         "enter every major ion (Ca, Mg, Na, Cl, SO4 and the alkalinity) from the laboratory's "

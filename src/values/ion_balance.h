@@ -46,9 +46,10 @@ IonBalanceResult ionBalanceOf(CellSource& sheet, int row);
 // The balance of 1-based sheet `row` in percent. A number (a number cell, or a text that is a
 // number with a decimal point) counts with its value; a value below the detection limit counts
 // as measured and as zero, and so does a value not detected ("n.d."); a number typed with a
-// decimal comma counts with the value the output holds; any other text, a boolean or an empty cell leaves the ion unmeasured.
-// Nothing when a required species is unmeasured or the two sums together are not above zero.
-// Reads only the analyte cells of the ions that count; a failing read propagates.
+// decimal comma counts with the value the output holds; any other text, a boolean or an empty cell
+// leaves the ion unmeasured. Nothing when a required species is unmeasured or the two sums together
+// are not above zero. Reads only the analyte cells of the ions that count; a failing read
+// propagates.
 std::optional<double> ionBalance(CellSource& sheet, int row);
 
 }  // namespace quenbrax

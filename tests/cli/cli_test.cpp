@@ -35,7 +35,11 @@ Outcome runConvert(const std::vector<std::string>& arguments,
 void writeExample(const std::filesystem::path& path) {
   XlsxFixture fixture(path);
   // A sound analysis, which gives no finding, with pH 7.45 and 0.12 of N(-3).
-  fixture.sheet("analize").text(12, 3, "V-7").soundAnalysis(12).number(12, 13, 7.45).number(12, 53, 0.12);
+  fixture.sheet("analize")
+      .text(12, 3, "V-7")
+      .soundAnalysis(12)
+      .number(12, 13, 7.45)
+      .number(12, 53, 0.12);
   fixture.save();
 }
 
@@ -414,11 +418,10 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
     if (!c.out.empty()) {
       EXPECT_EQ(outcome.out, c.out) << shown;
     } else {
-      EXPECT_EQ(
-          outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n"
-                            "1\tmissing: Ca, Mg, Na, Cl, SO4, Alkalinity\t\t\t\n1\t\tH1\t",
-                            0),
-          0u)
+      EXPECT_EQ(outcome.out.rfind("row\tion balance %\tcell\ttext\tfinding\n"
+                                  "1\tmissing: Ca, Mg, Na, Cl, SO4, Alkalinity\t\t\t\n1\t\tH1\t",
+                                  0),
+                0u)
           << outcome.out;
     }
   }
@@ -437,7 +440,6 @@ TEST_F(QuenbraxConvertOnExample, CheckPrintsTheTableAndWritesNothing) {
 class QuenbraxConvertPhreeqc : public QuenbraxConvert {
  protected:
   void SetUp() override {
-    if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
     std::filesystem::copy_file(std::filesystem::path(QUENBRAX_EXAMPLES_DIR) / "vzorci.xlsx",
                                work_ / "vzorci.xlsx");
     std::filesystem::create_directories(work_ / "Baze čšž");
@@ -459,6 +461,7 @@ class QuenbraxConvertPhreeqc : public QuenbraxConvert {
 };
 
 TEST_F(QuenbraxConvertPhreeqc, PrintsTheInputOutputAndTable) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("vzorci_rows_2-24", copyOf("list-phreeqc-dat", "rows_2-24"));
   const Outcome outcome = runPhreeqc({"--below-limit", "half", "vzorci.xlsx", "2-24"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -475,6 +478,7 @@ TEST_F(QuenbraxConvertPhreeqc, PrintsTheInputOutputAndTable) {
 }
 
 TEST_F(QuenbraxConvertPhreeqc, RefusedInputPrintsTheFilesAndItsErrorsAndExits1) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("ID_L-1-row_2", copyOf("keep", "ID_L-1-row_2") + "exit 3\n");
   const Outcome outcome = runPhreeqc({"vzorci.xlsx", "2"});
   EXPECT_EQ(outcome.exitCode, 1);

@@ -100,10 +100,10 @@ case "$case_name" in
         fail "$page does not read [$phrase] when rendered"
     done <<'PHRASES'
 quenbrax-convert.1|whatever the locale (7.45, 1E-05); a text unchanged, a line break in it becoming one blank; a date in the user's short date form (LC_TIME); a truth value as TRUE or FALSE.
-quenbrax-convert.1|at the end renamed to ID_identifier-row_row.phrq, where identifier is the text of column C of the row, or NoID when that cell is empty.
+quenbrax-convert.1|at the end renamed to ID_identifier-row_row.phrq, where identifier is the text of column C of the row, or NoID when that cell is empty, each character that cannot stand in a file name
 quenbrax-convert.1|formula (as HCO3) or unit (ug/l).
 quenbrax-convert.1|So 12, " 1 2 ", 12abc, 1.2e1 and 11.5 all give row 12, and 12.5 gives 12 too.
-quenbrax-convert.1|right after the database line (# Prazne vrstice / Empty rows left out: 25-30) and on standard error.
+quenbrax-convert.1|right after the database line (# Prazne vrstice / Empty rows left out: 25-30, # Vrstice z napako / Rows with an error value left out: 10 (#N/A in BO10)) and on standard error;
 quenbrax-convert.1|Quenbrax: error N: description
 quenbrax-convert.1|--below-limit choice What a value below the detection limit in an analyte column becomes
 quenbrax-convert.1|an empty row, or none given, is failure 16, whose description says that no row was given

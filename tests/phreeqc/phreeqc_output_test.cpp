@@ -178,6 +178,28 @@ TEST(PhreeqcOutputFixtureTest, SaturationIndexLineWithoutNumbersIsUnreadable) {
   EXPECT_NE(failure.description().find("x.out cannot be read at line 5"), std::string::npos);
 }
 
+// A list's solutions are described by the sample (Solution 2 L-1 Izvir Ljubljanice): the
+// description may follow the number in the input and after the tab of a solution's part.
+TEST(PhreeqcOutputFixtureTest, DescribedSolutionsAreReadByTheirNumbers) {
+  const std::string input =
+      "Database minteq.v4.dat\r\nSolution 2 L-1 Izvir Ljubljanice\r\n# ID: L-1 \r\n"
+      "# Vrsta v Excelovi tabeli: 2\r\n";
+  const std::string output =
+      "Initial solution 2.\tL-1 Izvir Ljubljanice\n"
+      "------------------------------Saturation indices-------------------------------\n"
+      "  Phase               SI** log IAP   log K(284 K,   1 atm)\n"
+      "  Calcite           0.18     -8.24   -8.41  CaCO3\n"
+      "**For a gas, SI = log10(fugacity). Fugacity = pressure * phi / 1 atm.\n";
+  const PhreeqcResults results = readPhreeqcOutput(input, output, "x.out");
+  ASSERT_EQ(results.solutions.size(), 1u);
+  EXPECT_EQ(results.solutions[0].number, 2);
+  EXPECT_EQ(results.solutions[0].row, 2);
+  EXPECT_EQ(results.solutions[0].identifier, "L-1");
+  EXPECT_TRUE(results.solutions[0].calculated);
+  ASSERT_EQ(results.solutions[0].phases.size(), 1u);
+  EXPECT_EQ(results.solutions[0].phases[0].si.text, "0.18");
+}
+
 // The table's lines split into fields.
 std::vector<std::vector<std::string>> tableOf(const std::string& text) {
   std::vector<std::vector<std::string>> lines;

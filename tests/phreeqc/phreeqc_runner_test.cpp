@@ -50,12 +50,14 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+bool haveRecordedRuns() { return std::filesystem::is_directory(kRuns); }
+
 // A folder as a user has it: the input in "Vzorci čšž 2024", the program in "PHREEQC 3/bin" and
-// its databases in "PHREEQC 3/database", where the USGS distributions keep them.
+// its databases in "PHREEQC 3/database", where the USGS distributions keep them. Only the tests
+// that read a recorded output need the recorded runs.
 class PhreeqcRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
     std::filesystem::create_directories(samples());
     std::filesystem::create_directories(bin());
     std::filesystem::create_directories(databases());
@@ -70,13 +72,29 @@ class PhreeqcRunnerTest : public ::testing::Test {
   std::filesystem::path bin() const { return dir_.path() / "PHREEQC 3" / "bin"; }
   std::filesystem::path databases() const { return dir_.path() / "PHREEQC 3" / "database"; }
 
-  // The recorded input of `run`, copied into the samples folder, with the stand-in's script.
+  // The recorded input of `run` copied into the samples folder (without the recorded runs, an
+  // input of the same Database line and solution), with the stand-in's script.
   std::filesystem::path input(const std::string& run, const std::string& name,
                               const std::string& script) {
     const std::filesystem::path path = samples() / (name + ".phrq");
-    std::filesystem::copy_file(kRuns / run / (name + ".phrq"), path);
+    if (haveRecordedRuns()) {
+      std::filesystem::copy_file(kRuns / run / (name + ".phrq"), path);
+    } else {
+      writeFile(path, "Database minteq.v4.dat\r\nSolution 1\r\nunits mg/l\r\npH 7.45 \r\n");
+    }
     writeFile(std::filesystem::path(path).concat(".script"), script);
     return path;
+  }
+  // Runs the stand-in directly with `script`, as the runner would run PHREEQC on `name`.
+  ProcessOutcome runStandIn(const std::string& name, const std::string& script,
+                            std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    ProcessRequest request;
+    request.program = program_;
+    const std::filesystem::path path = input("single", name, script);
+    request.arguments = {path, samples() / (name + ".out"), databases() / "minteq.v4.dat"};
+    request.workingFolder = databases();
+    request.timeLimit = limit;
+    return platformProcessRunner().run(request);
   }
   static std::string copyOf(const std::string& run, const std::string& name) {
     return "copy " + pathText(kRuns / run / (name + ".out")) + "\n";
@@ -92,9 +110,17 @@ class PhreeqcRunnerTest : public ::testing::Test {
   PhreeqcSettings settings_;
 };
 
+// Without the recorded runs the stand-in leaves no output, and only how it was run is checked.
 TEST_F(PhreeqcRunnerTest, RunsWithAbsolutePathsInTheDatabaseFolderAndAnEmptyStandardInput) {
+  const bool recorded = haveRecordedRuns();
   const std::filesystem::path path =
-      input("single", "ID_V-7-row_12", "seen\nstdin\n" + copyOf("single", "ID_V-7-row_12"));
+      input("single", "ID_V-7-row_12",
+            "seen\nstdin\n" + (recorded ? copyOf("single", "ID_V-7-row_12") : std::string()));
+  std::optional<PhreeqcRun> result;
+  std::optional<Failure> failure;
+  const auto runIt = [&] {
+    failure = captureFailure([&] { result = run(path); }, "out of memory");
+  };
 #if !defined(_WIN32)
   // The test's own standard input becomes a pipe that holds bytes and stays open: a program
   // that inherited it would read them, and then wait for more until its time limit.
@@ -104,19 +130,25 @@ TEST_F(PhreeqcRunnerTest, RunsWithAbsolutePathsInTheDatabaseFolderAndAnEmptyStan
   const int savedInput = ::dup(0);
   ::dup2(fds[0], 0);
   settings_.timeLimit = std::chrono::seconds(5);
-  const std::optional<PhreeqcRun> result = run(path);
+  runIt();
   ::dup2(savedInput, 0);
   ::close(savedInput);
   ::close(fds[0]);
   ::close(fds[1]);
 #else
-  const std::optional<PhreeqcRun> result = run(path);
+  runIt();
 #endif
-  ASSERT_TRUE(result);
   EXPECT_EQ(linesOf(readFile(std::filesystem::path(path).concat(".seen"))),
             (std::vector<std::string>{pathText(path), pathText(samples() / "ID_V-7-row_12.out"),
                                       pathText(databases() / "minteq.v4.dat"),
                                       pathText(databases()), "stdin 0"}));
+  if (!recorded) {
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), FailureCode::kPhreeqcOutputUnreadable);
+    GTEST_SKIP() << "no recorded runs in " << kRuns << " to read an output from";
+  }
+  ASSERT_FALSE(failure) << failure->description();
+  ASSERT_TRUE(result);
   EXPECT_EQ(result->databaseFolder, databases());
   EXPECT_EQ(result->exitCode, 0);
   EXPECT_FALSE(result->failure());
@@ -131,6 +163,7 @@ TEST_F(PhreeqcRunnerTest, RunsWithAbsolutePathsInTheDatabaseFolderAndAnEmptyStan
 }
 
 TEST_F(PhreeqcRunnerTest, RefusedInputLeavesItsOutputTableAndAFailure) {
+  if (!haveRecordedRuns()) GTEST_SKIP() << "no recorded runs in " << kRuns;
   const std::filesystem::path path =
       input("keep", "ID_L-1-row_2", copyOf("keep", "ID_L-1-row_2") + "exit 3\n");
   const std::optional<PhreeqcRun> result = run(path);
@@ -160,10 +193,10 @@ TEST_F(PhreeqcRunnerTest, AnEarlierRunsOutputIsNeverReadAsThisRuns) {
   const std::filesystem::path path = input("single", "ID_V-7-row_12", "seen\nexit 0\n");
   const std::filesystem::path seen = std::filesystem::path(path).concat(".seen");
   const std::filesystem::path earlier = samples() / "ID_V-7-row_12.out";
-  const std::string recorded = readFile(kRuns / "single" / "ID_V-7-row_12.out");
+  const std::string earlierText = "An earlier run's output.\n";
 
   // As an earlier run leaves it: removed before PHREEQC starts.
-  writeFile(earlier, recorded);
+  writeFile(earlier, earlierText);
   Failure failure = testing::failureOf([&] { run(path); });
   EXPECT_EQ(failure.code(), FailureCode::kPhreeqcOutputUnreadable);
   EXPECT_NE(failure.description().find("ended without leaving its output"), std::string::npos)
@@ -174,7 +207,7 @@ TEST_F(PhreeqcRunnerTest, AnEarlierRunsOutputIsNeverReadAsThisRuns) {
   // A read-only one: POSIX removes it all the same from a folder that can be written; Windows
   // refuses to, and the run stops before PHREEQC starts, the file left as it is.
   std::filesystem::remove(seen);
-  writeFile(earlier, recorded);
+  writeFile(earlier, earlierText);
   std::filesystem::permissions(earlier, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   failure = testing::failureOf([&] { run(path); });
@@ -185,7 +218,7 @@ TEST_F(PhreeqcRunnerTest, AnEarlierRunsOutputIsNeverReadAsThisRuns) {
             std::string::npos)
       << failure.description();
   EXPECT_FALSE(std::filesystem::exists(seen));
-  EXPECT_EQ(readFile(earlier), recorded);
+  EXPECT_EQ(readFile(earlier), earlierText);
 #else
   EXPECT_TRUE(std::filesystem::exists(seen));
   EXPECT_FALSE(std::filesystem::exists(earlier));
@@ -214,9 +247,8 @@ TEST_F(PhreeqcRunnerTest, SetDatabaseFolderIsTheWorkingFolder) {
   std::filesystem::create_directories(other);
   writeFile(other / "minteq.v4.dat", "");
   settings_.databaseFolder = other;
-  const std::filesystem::path path =
-      input("single", "ID_V-7-row_12", "seen\n" + copyOf("single", "ID_V-7-row_12"));
-  ASSERT_TRUE(run(path));
+  const std::filesystem::path path = input("single", "ID_V-7-row_12", "seen\n");
+  testing::failureOf([&] { run(path); });  // it left no output
   EXPECT_EQ(linesOf(readFile(std::filesystem::path(path).concat(".seen")))[3], pathText(other));
 }
 
@@ -258,10 +290,9 @@ TEST_F(PhreeqcRunnerTest, ProgramPastItsTimeLimitIsEnded) {
 
 #if !defined(_WIN32)
 TEST_F(PhreeqcRunnerTest, WhatItStartedAndLeftHoldingItsOutputIsEnded) {
-  const std::filesystem::path path =
-      input("single", "ID_V-7-row_12", "linger\n" + copyOf("single", "ID_V-7-row_12"));
-  ASSERT_TRUE(run(path));
-  const int pid = std::stoi(readFile(std::filesystem::path(path).concat(".pid")));
+  const ProcessOutcome outcome = runStandIn("ID_V-7-row_12", "linger\nexit 0\n");
+  EXPECT_EQ(outcome.end, ProcessOutcome::End::kExited);
+  const int pid = std::stoi(readFile(samples() / "ID_V-7-row_12.phrq.pid"));
   // Ended, though perhaps not yet reaped by the process that adopted it.
   for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
@@ -284,17 +315,16 @@ TEST_F(PhreeqcRunnerTest, StopAskedWhileItRunsEndsIt) {
 }
 
 TEST_F(PhreeqcRunnerTest, ScreenOutputIsKeptBounded) {
-  // Printing far more than is kept never blocks it; the run goes on to its output.
-  std::filesystem::path path =
-      input("single", "ID_V-7-row_12", "print 1048576\n" + copyOf("single", "ID_V-7-row_12"));
-  const std::optional<PhreeqcRun> result = run(path);
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->screen.size(), 64u * 1024u);
-  EXPECT_TRUE(result->screenCut);
+  // Printing far more than is kept never blocks it: it goes on to its end.
+  const ProcessOutcome printed = runStandIn("ID_V-7-row_12", "print 1048576\nexit 0\n");
+  EXPECT_EQ(printed.end, ProcessOutcome::End::kExited);
+  EXPECT_EQ(printed.exitCode, 0);
+  EXPECT_EQ(printed.screen.size(), 64u * 1024u);
+  EXPECT_EQ(printed.screenBytes, 1048576u);
 
   // One that prints without end, as PHREEQC does without its database, ends at its limit, and
   // the failure quotes what it printed, once.
-  path = input("list", "rows_2-24", "flood\n");
+  std::filesystem::path path = input("list", "rows_2-24", "flood\n");
   settings_.timeLimit = std::chrono::milliseconds(300);
   const Failure failure = testing::failureOf([&] { run(path); });
   EXPECT_EQ(failure.code(), FailureCode::kPhreeqcTimedOut);

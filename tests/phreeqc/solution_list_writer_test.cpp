@@ -78,28 +78,27 @@ FakeSheet twoAnalyses() {
 TEST(SolutionListWriter, TwoRowsGiveTheDatabaseLineOnceAndTwoNumberedSolutions) {
   FakeSheet sheet = twoAnalyses();
   const Written written = convertList(sheet, "12-13");
-  EXPECT_EQ(written.bytes,
-            kListHead +
-                "Solution 12 V-7\r\n"
-                "units mg/l\r\n"
-                "\r\n"
-                "# ID: V-7 \r\n"
-                "# Vrsta v Excelovi tabeli: 12\r\n"
-                "\r\n"
-                "pH 7.45 \r\n"
-                "\r\n"
-                "N(-3) 0.12 as NH4\r\n"
-                "Mn 3 ug/l\r\n"
-                "\r\n"
-                "Solution 13 Izvir\r\n"
-                "units mg/l\r\n"
-                "\r\n"
-                "# Ime: Izvir \r\n"
-                "# Vrsta v Excelovi tabeli: 13\r\n"
-                "\r\n"
-                "temp 10.5 \r\n"
-                "\r\n"
-                "Cl 13.2 \r\n");
+  EXPECT_EQ(written.bytes, kListHead +
+                               "Solution 12 V-7\r\n"
+                               "units mg/l\r\n"
+                               "\r\n"
+                               "# ID: V-7 \r\n"
+                               "# Vrsta v Excelovi tabeli: 12\r\n"
+                               "\r\n"
+                               "pH 7.45 \r\n"
+                               "\r\n"
+                               "N(-3) 0.12 as NH4\r\n"
+                               "Mn 3 ug/l\r\n"
+                               "\r\n"
+                               "Solution 13 Izvir\r\n"
+                               "units mg/l\r\n"
+                               "\r\n"
+                               "# Ime: Izvir \r\n"
+                               "# Vrsta v Excelovi tabeli: 13\r\n"
+                               "\r\n"
+                               "temp 10.5 \r\n"
+                               "\r\n"
+                               "Cl 13.2 \r\n");
   EXPECT_EQ(written.result.rowsWritten, 2);
   EXPECT_EQ(written.result.firstRow, 12);
   EXPECT_EQ(written.result.lastRow, 13);
@@ -185,9 +184,10 @@ TEST(SolutionListWriter, ARowWithAnErrorValueIsLeftOut) {
   // Only error rows: one line; many: the first are named, the rest counted.
   SolutionListResult errorsOnly;
   for (int row = 1; row <= 103; ++row) errorsOnly.errorRows.add({row, 57, "#N/A"});
-  EXPECT_EQ(leftOutComment(errorsOnly).rfind(
-                "# Vrstice z napako / Rows with an error value left out: 1 (#N/A in BE1), 2 ", 0),
-            0u);
+  EXPECT_EQ(
+      leftOutComment(errorsOnly)
+          .rfind("# Vrstice z napako / Rows with an error value left out: 1 (#N/A in BE1), 2 ", 0),
+      0u);
   EXPECT_TRUE(leftOutComment(errorsOnly).ends_with("100 (#N/A in BE100) and 3 more"));
   EXPECT_EQ(leftOutComment(SolutionListResult()), "");
 }
@@ -305,8 +305,7 @@ TEST(SolutionListWriter, FailureInTheMiddleKeepsWhatWasWritten) {
   }
   const std::string left = file.bytes();
   EXPECT_EQ(left, all.substr(0, left.size()));
-  EXPECT_TRUE(left.ends_with("Mn 3 ug/l\r\n\r\nSolution 13 Izvir\r\nunits mg/l\r\n\r\n"))
-      << left;
+  EXPECT_TRUE(left.ends_with("Mn 3 ug/l\r\n\r\nSolution 13 Izvir\r\nunits mg/l\r\n\r\n")) << left;
   EXPECT_EQ(sheet.reads().back(), std::make_pair(13, 2));
 }
 

@@ -74,7 +74,8 @@ TEST(XlsBounds, HostileAndLargeWorkbooksEndInBoundedMemoryAndTime) {
     int number;            // the failure number when exitCode is 1
     std::string fileLeft;  // the output file the run leaves
   } kCases[] = {
-      {"65,536 rows column by column, every row", columnByColumn, "2-", 0, 0, "w_rows_2-65536.phrq"},
+      {"65,536 rows column by column, every row", columnByColumn, "2-", 0, 0,
+       "w_rows_2-65536.phrq"},
       {"65,536 rows column by column, the last row", columnByColumn, "65536", 0, 0,
        "ID_V-65536-row_65536.phrq"},
       {"strings that claim four billion, the last one", lyingStrings, "2", 0, 0,

@@ -90,12 +90,9 @@ TEST(RowListAnswer, DashesBetweenNumbersAndSemicolonsAreListsToo) {
     std::string answer;
     std::vector<RowRange> ranges;
   } kLists[] = {
-      {"2\u20135", {{2, 5}}},
-      {"2\u20145", {{2, 5}}},
-      {"2 \u2013 5", {{2, 5}}},
-      {"2;3", {{2, 3}}},
-      {"2-5;7", {{2, 5}, {7, 7}}},
-      {"2\u20135; 9, 11-12", {{2, 5}, {9, 9}, {11, 12}}},
+      {"2\u20135", {{2, 5}}},      {"2\u20145", {{2, 5}}},
+      {"2 \u2013 5", {{2, 5}}},    {"2;3", {{2, 3}}},
+      {"2-5;7", {{2, 5}, {7, 7}}}, {"2\u20135; 9, 11-12", {{2, 5}, {9, 9}, {11, 12}}},
   };
   for (const auto& c : kLists) {
     SCOPED_TRACE("\"" + c.answer + "\"");

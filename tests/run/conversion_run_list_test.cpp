@@ -95,8 +95,8 @@ TEST(ConversionRunList, AListGivesOneFileNamedAfterTheRowsWritten) {
   EXPECT_EQ(run.filesLeft(), std::vector<std::filesystem::path>{dir / "vzorci_rows_2-5.phrq"});
   EXPECT_EQ(host.filesReported, run.filesLeft()) << "the closing message names the file";
   EXPECT_EQ(readFile(dir / "vzorci_rows_2-5.phrq"),
-            listHead("# Prazne vrstice / Empty rows left out: 4, 6\r\n") + solutionOf(2) +
-                "\r\n" + solutionOf(3) + "\r\n" + solutionOf(5));
+            listHead("# Prazne vrstice / Empty rows left out: 4, 6\r\n") + solutionOf(2) + "\r\n" +
+                solutionOf(3) + "\r\n" + solutionOf(5));
   EXPECT_EQ(host.emptyRowsNote, "Prazne vrstice / Empty rows left out: 4, 6");
   EXPECT_EQ(host.count("showProgress"), 5);
   EXPECT_EQ(host.progress.back(), std::make_pair(std::int64_t{5}, std::int64_t{5}));
@@ -231,7 +231,8 @@ TEST(ConversionRunList, ATakenListNameIsNumbered) {
   ConversionRun otherRun;
   otherRun.run(second);
   EXPECT_FALSE(second.failure);
-  EXPECT_EQ(otherRun.filesLeft(), std::vector<std::filesystem::path>{dir / "meritve_rows_2-3.phrq"});
+  EXPECT_EQ(otherRun.filesLeft(),
+            std::vector<std::filesystem::path>{dir / "meritve_rows_2-3.phrq"});
   EXPECT_EQ(filesIn(dir.path()),
             (std::set<std::string>{"vzorci.xlsx", "meritve.xlsx", "vzorci_rows_2-3.phrq",
                                    "vzorci_rows_2-3 (2).phrq", "meritve_rows_2-3.phrq"}));
@@ -402,9 +403,8 @@ TEST(ConversionRunList, EachRowNumbersATakenName) {
   EXPECT_EQ(readFile(dir / "ID_S3-row_3.phrq"), "kept as it was");
   EXPECT_EQ(readFile(dir / "ID_S3-row_3 (2).phrq"), singleRowFile(3));
   EXPECT_EQ(run.filesLeft(),
-            (std::vector<std::filesystem::path>{dir / "ID_S2-row_2.phrq",
-                                                dir / "ID_S3-row_3 (2).phrq",
-                                                dir / "ID_S5-row_5.phrq"}));
+            (std::vector<std::filesystem::path>{
+                dir / "ID_S2-row_2.phrq", dir / "ID_S3-row_3 (2).phrq", dir / "ID_S5-row_5.phrq"}));
 }
 
 }  // namespace

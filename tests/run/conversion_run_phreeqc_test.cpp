@@ -88,7 +88,6 @@ std::map<int, std::map<std::string, std::string>> indicesIn(const std::string& o
 class ConversionRunPhreeqcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
     std::filesystem::copy_file(kExamples / "vzorci.xlsx", dir_ / "vzorci.xlsx");
     std::filesystem::create_directories(dir_ / "phreeqc" / "database");
     writeFile(dir_ / "phreeqc" / "database" / "minteq.v4.dat", "");
@@ -116,6 +115,7 @@ class ConversionRunPhreeqcTest : public ::testing::Test {
 };
 
 TEST_F(ConversionRunPhreeqcTest, ListGivesATableWhoseIndicesArePhreeqcsForEverySolutionAndPhase) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("vzorci_rows_2-24", copyOf("list", "rows_2-24"));
   ScriptedHost host(dir_ / "vzorci.xlsx", "2-24");
   host.belowLimit = BelowLimit::kHalf;
@@ -135,9 +135,9 @@ TEST_F(ConversionRunPhreeqcTest, ListGivesATableWhoseIndicesArePhreeqcsForEveryS
   // file they belong to.
   const auto results = std::find(host.calls.begin(), host.calls.end(), "showPhreeqcResults");
   EXPECT_NE(std::find(results, host.calls.end(), "reportDone"), host.calls.end());
-  EXPECT_EQ(host.filesReported,
-            (std::vector<std::filesystem::path>{dir_ / "vzorci_rows_2-24.phrq", dir_ / "vzorci_rows_2-24.out",
-                                                dir_ / "vzorci_rows_2-24.si.tsv"}));
+  EXPECT_EQ(host.filesReported, (std::vector<std::filesystem::path>{
+                                    dir_ / "vzorci_rows_2-24.phrq", dir_ / "vzorci_rows_2-24.out",
+                                    dir_ / "vzorci_rows_2-24.si.tsv"}));
   EXPECT_EQ(host.shownPhreeqcRuns[0].results.solutions.size(), 23u);
   EXPECT_EQ(host.shownIonBalances.size(), 23u);  // every row has its major ions
 
@@ -167,6 +167,7 @@ TEST_F(ConversionRunPhreeqcTest, ListGivesATableWhoseIndicesArePhreeqcsForEveryS
 }
 
 TEST_F(ConversionRunPhreeqcTest, RefusedInputIsShownThenReported) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("ID_L-1-row_2", copyOf("keep", "ID_L-1-row_2") + "exit 3\n");
   ScriptedHost host(dir_ / "vzorci.xlsx", "2");
   host.runPhreeqc = true;
@@ -218,6 +219,7 @@ TEST_F(ConversionRunPhreeqcTest, PhreeqcRunsOnlyWhenTheAnswerAsks) {
 }
 
 TEST_F(ConversionRunPhreeqcTest, FilePerRowRunsPhreeqcOnEachFile) {
+  if (!std::filesystem::is_directory(kRuns)) GTEST_SKIP() << "no recorded runs in " << kRuns;
   script("ID_V-7-row_12", copyOf("single", "ID_V-7-row_12"));
   script("ID_L-1-row_2", copyOf("keep", "ID_L-1-row_2") + "exit 3\n");
   ConversionRun each(platformFileSystem(), ListOutput::kFilePerRow);

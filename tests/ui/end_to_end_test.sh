@@ -39,6 +39,13 @@
 #            select rows 2 to 24 by dragging over their numbers, press Return (and once more for
 #            the findings of row 2): vzorci_rows_2-24.phrq is left, with 23 solutions and the bytes
 #            quenbrax-convert writes for "2-24".
+#   phreeqc  with PHREEQC set to run after the conversion (the remembered settings name the
+#            stand-in for PHREEQC that the tests build, QUENBRAX_PHREEQC_STAND_IN, which copies a
+#            recorded output of QUENBRAX_PHREEQC_RUNS_DIR): convert row 12 as in convert; the
+#            results window of ID_V-7-row_12.phrq is shown, Return closes it; the closing message
+#            names the .phrq, the .out and the .si.tsv, Return dismisses it, the program exits
+#            with 0, and the .out and the .si.tsv are left beside the .phrq, the table's line for
+#            row 12 naming V-7.
 #   open     start the program with the workbook's name as its argument (as a file manager's
 #            "Open with" does), press the button: no file dialog, the row prompt comes at once;
 #            type 12; the same output as in convert is left, and the program exits with 0.
@@ -208,10 +215,12 @@ expect_files() {
 # A real X server on a display of its own. The number is drawn at random from 100 to 999 rather
 # than taken as the lowest free one: a number that another test's server has just given up can
 # still lose its socket to that server's shutdown, which leaves the new server unreachable. A
-# number in use makes Xvfb give up, and another is drawn.
+# number in use makes Xvfb give up, and another is drawn. -noreset: the check that the server can
+# be reached is its first client, and a server that resets once its last client has gone refuses
+# the program's connection for that moment.
 start_x_server() {
   local number=$((100 + RANDOM % 900))
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$work/xvfb.log" &
   xvfb_pid=$!
   export DISPLAY=":$number"
   wait_until bash -c 'kill -0 "$0" 2>/dev/null || exit 0; xwininfo -root >/dev/null 2>&1' \
@@ -250,6 +259,17 @@ expect_row_12_output() {
   cmp "$output" "$work/cli/ID_V-7-row_12.phrq" ||
     fail "the output differs from quenbrax-convert's"
 }
+
+# For the phreeqc case: PHREEQC (the stand-in) run after the conversion, as the window's settings
+# and the row prompt's remembered choice say, with a database folder that holds minteq.v4.dat.
+if [[ "$case_name" == phreeqc ]]; then
+  mkdir -p "$work/config/Quenbrax" "$work/database"
+  : >"$work/database/minteq.v4.dat"
+  printf '[phreeqc]\nprogram=%s\ndatabaseFolder=%s\nrunAfterConversion=true\n' \
+    "$QUENBRAX_PHREEQC_STAND_IN" "$work/database" >"$work/config/Quenbrax/Quenbrax.conf"
+  echo "copy $QUENBRAX_PHREEQC_RUNS_DIR/single/ID_V-7-row_12.out" \
+    >"$folder/ID_V-7-row_12.phrq.script"
+fi
 
 # The program's arguments: the workbook only when it is opened with the program.
 program_arguments=()
@@ -465,6 +485,26 @@ case "$case_name" in
     xdotool key Return
     expect_exit_status 0
     expect_row_12_output
+    ;;
+  phreeqc)
+    choose_workbook_until_the_prompt
+    xdotool type --delay 20 "12"
+    xdotool key Return
+    results=$(await_window '^ID_V-7-row_12\.phrq: PHREEQC$' "$main") ||
+      fail "the results window was not shown"
+    program_ended && fail "the program ended before the results window was closed"
+    focus_window "$results" || fail "the results window did not take the keyboard"
+    xdotool key Return
+    # Then the closing message, which names the input, PHREEQC's output and the table.
+    await_closing ID_V-7-row_12.phrq ID_V-7-row_12.out ID_V-7-row_12.si.tsv
+    xdotool key Return
+    expect_exit_status 0
+    expect_files vzorci.xlsx ID_V-7-row_12.phrq ID_V-7-row_12.phrq.script ID_V-7-row_12.out \
+      ID_V-7-row_12.si.tsv
+    cmp "$folder/ID_V-7-row_12.out" "$QUENBRAX_PHREEQC_RUNS_DIR/single/ID_V-7-row_12.out" ||
+      fail "the .out is not the stand-in's copy"
+    [[ "$(sed -n 2p "$folder/ID_V-7-row_12.si.tsv" | cut -f 1,2)" == $'12\tV-7' ]] ||
+      fail "the table's line for row 12 does not name V-7: $(sed -n 2p "$folder/ID_V-7-row_12.si.tsv")"
     ;;
   half | findings)
     choose_workbook_until_the_prompt

@@ -580,7 +580,12 @@ TEST_F(QtRunHostDialogTest, RunShowsTheWorkbookWithoutOpeningItAgain) {
   if (!testing::OpenCounter::available()) GTEST_SKIP() << "opens cannot be counted here";
   testing::TempDir dir;
   const std::filesystem::path workbook = dir / "vzorci.xlsx";
-  testing::XlsxFixture(workbook).sheet("analize").text(1, 3, "ID").text(12, 3, "V-7").soundAnalysis(12).save();
+  testing::XlsxFixture(workbook)
+      .sheet("analize")
+      .text(1, 3, "ID")
+      .text(12, 3, "V-7")
+      .soundAnalysis(12)
+      .save();
   int previewRows = -1;
   answerNextModal<QFileDialog>([&](QFileDialog& dialog) {
     answerNextModal<RowPromptDialog>([&](RowPromptDialog& prompt) {

@@ -94,7 +94,9 @@ TEST(BelowLimit, NotDetectedWithoutALimitUnderEachChoice) {
   } kCases[] = {
       {57, "n.d.", {"Cl n.d. ", {}, {}, "Cl 0  # n.d.", {}}},
       {68, "< LOD", {"Mn < LOD ug/l", {}, {}, "Mn 0 ug/l # < LOD", {}}},
-      {70, "pod mejo", {"Alkalinity pod mejo as HCO3", {}, {}, "Alkalinity 0 as HCO3 # pod mejo", {}}},
+      {70,
+       "pod mejo",
+       {"Alkalinity pod mejo as HCO3", {}, {}, "Alkalinity 0 as HCO3 # pod mejo", {}}},
   };
   for (const auto& c : kCases) {
     for (std::size_t i = 0; i < std::size(kChoices); ++i) {
@@ -181,7 +183,8 @@ TEST(BelowLimit, ReplacementIsWhatTheLineHoldsInPlaceOfTheText) {
       {ColumnGroup::kAnalytes, CellValue::text("<0,0000003"), {{}, "3E-07", "1.5E-07", "0", ""}},
       {ColumnGroup::kAnalytes, CellValue::text("<LOD"), {{}, "", "", "0", ""}},
       {ColumnGroup::kAnalytes, CellValue::text("7,45"), {"7.45", "7.45", "7.45", "7.45", "7.45"}},
-      {ColumnGroup::kPhysicalParameters, CellValue::text("7,45"),
+      {ColumnGroup::kPhysicalParameters,
+       CellValue::text("7,45"),
        {"7.45", "7.45", "7.45", "7.45", "7.45"}},
       {ColumnGroup::kPhysicalParameters, CellValue::text("<7"), {{}, {}, {}, {}, {}}},
       {ColumnGroup::kSampleComments, CellValue::text("7,45"), {{}, {}, {}, {}, {}}},

@@ -287,9 +287,9 @@ TEST(Findings, FindingsComeInColumnOrderWithTheBalanceLast) {
 // degrees C), no pH (pH 7), no ion balance (which ions are missing), and a row without any value
 // at all, which PHREEQC computes as pure water, says only that.
 TEST(Findings, WhatTheRowLacksIsSaid) {
-  const std::vector<Cell> majorIons = {{64, CellValue::number(40.078)}, {65, CellValue::number(0)},
-                                       {66, CellValue::number(0)},      {57, CellValue::number(35.45)},
-                                       {56, CellValue::number(0)},      {70, CellValue::number(61.017)}};
+  const std::vector<Cell> majorIons = {
+      {64, CellValue::number(40.078)}, {65, CellValue::number(0)}, {66, CellValue::number(0)},
+      {57, CellValue::number(35.45)},  {56, CellValue::number(0)}, {70, CellValue::number(61.017)}};
   const struct {
     const char* name;
     std::vector<Cell> cells;
@@ -320,7 +320,8 @@ TEST(Findings, WhatTheRowLacksIsSaid) {
         "ion makes wrong; enter every major ion (Ca, Mg, Na, Cl, SO4 and the alkalinity) from the "
         "laboratory's report"},
        "missing: Ca, Mg, Na, Cl, Alkalinity"},
-      {"no value at all: an empty row", {},
+      {"no value at all: an empty row",
+       {},
        {"A12:DN12: the row holds no analysis (no temperature, pH or analyte): PHREEQC computes "
         "pure water at pH 7 and 25 \u00B0C; check the row number: each analysis is one row of the "
         "sheet \"analize\""},

@@ -103,9 +103,9 @@ TEST(ValueReading, EachKindOfCell) {
 // near them are texts like any other.
 TEST(ValueReading, NonDetectSpellings) {
   for (const std::string text :
-       {"n.d.", "N.D.", " n. d. ", "<LOD", "< LOD", "<lod", "<MDL", "< mdl", "<DL", "ND", "nd",
-        "b.d.l.", "B.D.L.", "BDL", "bdl", "pod MD", "POD MD", "podmd", "pod mejo", "Pod Mejo",
-        "\tpod  mejo\t"}) {
+       {"n.d.",  "N.D.",   " n. d. ", "<LOD",  "< LOD",    "<lod",     "<MDL",
+        "< mdl", "<DL",    "ND",      "nd",    "b.d.l.",   "B.D.L.",   "BDL",
+        "bdl",   "pod MD", "POD MD",  "podmd", "pod mejo", "Pod Mejo", "\tpod  mejo\t"}) {
     EXPECT_TRUE(nonDetected(text)) << text;
     EXPECT_EQ(readValue(CellValue::text(text)).kind, Kind::kNonDetect) << text;
   }
