@@ -3,8 +3,8 @@
 #   end_to_end_test.sh CROSS_BUILD_DIR INSTALLER ZIP
 # 1. The zip unpacks into a folder from which quenbrax-convert.exe converts row 12 of
 #    examples/vzorci.xlsx and the list 2-24 from a folder named "vzorci čšž", given as an absolute
-#    Windows path: the files equal examples/ID_V-7-row_12.phrq and examples/rows_2-24.phrq apart
-#    from the "# Datum:" lines (Windows writes the date in its user's short form).
+#    Windows path: the files equal examples/ID_V-7-row_12.phrq and examples/vzorci_rows_2-24.phrq
+#    apart from the "# Datum:" lines (Windows writes the date in its user's short form).
 # 2. The installer installs silently (/S) into Program Files, with the Start menu entry, the
 #    uninstaller registered in Apps & features and "Open with Quenbrax" for .xlsx; the installed
 #    quenbrax-convert.exe runs and converts row 12 as the zip's does.
@@ -24,7 +24,9 @@ installer=$2
 zip=$3
 
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$cross")/wine} WINEDEBUG=-all LC_ALL=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu builder: the Start menu entry stays in the prefix, out of the desktop menus of the
+# user who runs the test.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 readonly kWaitSeconds=60
 
@@ -105,7 +107,7 @@ for file in quenbrax.exe qt.conf qt_sl.qm README.txt COPYRIGHT.txt licenses/qt.t
   [[ -f "$(dirname "$portable")/$file" ]] || fail "the zip lacks $file"
 done
 convert_and_compare "$portable" 12 ID_V-7-row_12.phrq
-convert_and_compare "$portable" 2-24 rows_2-24.phrq
+convert_and_compare "$portable" 2-24 vzorci_rows_2-24.phrq
 step "the zip's quenbrax-convert.exe converts row 12 and the list 2-24 in \"vzorci čšž\""
 
 # What the registry holds of Quenbrax, one line a key or value.
