@@ -60,9 +60,8 @@ QString phreeqcSettingsSummary(const PhreeqcSettings& settings) {
   const QString program = settings.program.empty()
                               ? QStringLiteral("phreeqc na poti PATH / on the PATH")
                               : pathToQString(settings.program);
-  const QString folder = settings.databaseFolder.empty()
-                             ? QStringLiteral("ob programu / beside it")
-                             : pathToQString(settings.databaseFolder);
+  const QString folder = settings.databaseFolder.empty() ? QStringLiteral("ob programu / beside it")
+                                                         : pathToQString(settings.databaseFolder);
   return QStringLiteral("PHREEQC: %1\nBaze / Databases: %2").arg(program, folder);
 }
 

@@ -343,15 +343,7 @@ TEST_F(PhreeqcRunnerTest, ScreenOutputIsKeptBounded) {
   EXPECT_EQ(outcome.end, ProcessOutcome::End::kTimedOut);
   EXPECT_EQ(outcome.screen.size(), request.screenLimit);
   EXPECT_GT(outcome.screenBytes, request.screenLimit);
-  // The stand-in prints through a text stream: on Windows its lines end in CR LF.
-#if defined(_WIN32)
-  constexpr const char* kLineEnd = "\r\n";
-#else
-  constexpr const char* kLineEnd = "\n";
-#endif
-  EXPECT_EQ(
-      outcome.screen.rfind(std::string("ERROR: Cannot open file, minteq.v4.dat.") + kLineEnd, 0),
-      0u);
+  EXPECT_EQ(outcome.screen.rfind("ERROR: Cannot open file, minteq.v4.dat.\n", 0), 0u);
 }
 
 TEST_F(PhreeqcRunnerTest, ProgramThatCannotStartSaysWhy) {

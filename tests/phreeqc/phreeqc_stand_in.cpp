@@ -23,6 +23,8 @@
 #include <vector>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
 #define getpid _getpid
 #else
@@ -43,6 +45,10 @@ std::filesystem::path withSuffix(const std::filesystem::path& path, const char* 
 
 int standIn(const std::vector<std::filesystem::path>& arguments) {
   if (arguments.size() < 3) return 64;
+#if defined(_WIN32)
+  // What it prints and writes has the bytes given, "\n" not made "\r\n".
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   const std::filesystem::path& input = arguments[0];
   const std::filesystem::path& output = arguments[1];
   std::ifstream script(withSuffix(input, ".script"));
@@ -52,7 +58,6 @@ int standIn(const std::vector<std::filesystem::path>& arguments) {
     std::string command;
     words >> command;
     if (command == "seen") {
-      // Binary: the lines end in "\n" on every platform, as the tests compare them.
       std::ofstream seen(withSuffix(input, ".seen"), std::ios::binary);
       for (const std::filesystem::path& argument : arguments) seen << utf8(argument) << "\n";
       seen << utf8(std::filesystem::current_path()) << "\n";
@@ -62,7 +67,7 @@ int standIn(const std::vector<std::filesystem::path>& arguments) {
       std::ofstream(withSuffix(input, ".seen"), std::ios::app | std::ios::binary)
           << "stdin " << bytes << "\n";
     } else if (command == "pid") {
-      std::ofstream(withSuffix(input, ".pid")) << getpid() << "\n";
+      std::ofstream(withSuffix(input, ".pid"), std::ios::binary) << getpid() << "\n";
     } else if (command == "copy") {
       std::string from;
       std::getline(words >> std::ws, from);

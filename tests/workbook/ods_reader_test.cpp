@@ -2,8 +2,13 @@
 // the data styles that decide what a number shows, as LibreOffice writes them; paragraphs and the
 // white space rules; repeated and covered cells; the sheet found by name; and the damaged or
 // hostile files, which fail with stable numbers naming what is wrong.
+#include "workbook/ods/ods_reader.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,8 @@
 #include "ods_fixture.h"
 #include "workbook/analysis_workbook.h"
 #include "workbook/date_serial.h"
+#include "workbook/format_reader.h"
+#include "workbook/package/zip_package.h"
 
 namespace quenbrax {
 namespace {
@@ -429,6 +436,218 @@ TEST(OdsReader, TheContentTellsTheFormatWhateverTheName) {
   }
   parts.mimetype = "application/vnd.oasis.opendocument.spreadsheet-template";
   EXPECT_EQ(openOds(testing::odsPackage(parts), "/data/w.ots").cell(1, 1), CellValue::number(4));
+}
+
+}  // namespace
+}  // namespace quenbrax
+
+namespace quenbrax {
+namespace {
+
+// What reading `rows` in turn gives, each row's cells as column, kind and text, or the failure
+// that stopped it (with its description, positions included), then the walk from row 1.
+std::vector<std::string> readInTurn(const std::string& content, const std::vector<int>& rows,
+                                    bool skipRows) {
+  ZipBuilder package;
+  package.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
+      .add("content.xml", content);
+  std::vector<std::string> outcomes;
+  try {
+    std::unique_ptr<FormatReader> reader =
+        ods::openSheet(ZipPackage::open(memoryByteSource(package.bytes(), "/data/w.ods")),
+                       "analize", {.skipRows = skipRows});
+    for (const int row : rows) {
+      std::string outcome = std::to_string(row) + ":";
+      const std::vector<int> columns = reader->holdRow(row);
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::optional<CellValue> value = reader->cellValue(i);
+        outcome += " " + std::to_string(columns[i]) + "=" +
+                   (value ? std::to_string(static_cast<int>(value->kind())) + value->text()
+                          : std::string("none"));
+      }
+      outcomes.push_back(outcome);
+    }
+    for (int row = 1; row != 0 && row <= 64; ++row) {
+      row = reader->nextRowWithCells(row);
+      outcomes.push_back("next " + std::to_string(row));
+      if (row == 0) break;
+    }
+  } catch (const Failure& failure) {
+    outcomes.push_back("failure " + std::to_string(failure.number()) + " " + failure.description());
+  }
+  return outcomes;
+}
+
+// The row skipper leaves out rows before the wanted one where it can vouch for them, and leaves
+// everything else to the parser: either way the rows read, the walk and the failures (and where
+// they are named) are the parser's alone.
+TEST(OdsRowSkipper, ReadsAsTheParserAloneReads) {
+  const std::string value = "<table:table-cell office:value-type=\"float\" office:value=\"";
+  const auto filled = [&](int n) {
+    return "<table:table-row>" + value + std::to_string(n) + "\"><text:p>" + std::to_string(n) +
+           "</text:p></table:table-cell></table:table-row>";
+  };
+  std::string rows;
+  for (int n = 1; n <= 6; ++n) rows += filled(n) + "\n";
+  const std::string emptyRows =
+      "<table:table-row table:number-rows-repeated=\"4\"><table:table-cell "
+      "table:number-columns-repeated=\"16384\"/></table:table-row>\n";
+  const std::string textOnly =
+      "<table:table-row><table:table-cell><text:p>only text</text:p></table:table-cell>"
+      "</table:table-row>";
+  const std::string lateRows = filled(7) + "\n" + filled(8);
+  const auto document = [&](const std::string& root, const std::string& tables) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- written by hand -->\n" + root +
+           "<office:automatic-styles/>\n<office:body>\n<office:spreadsheet>\n" + tables +
+           "</office:spreadsheet></office:body></office:document-content>";
+  };
+  const std::string root = std::string("<office:document-content ") + testing::kOdsNamespaces + ">";
+  const auto table = [&](const std::string& name, const std::string& content) {
+    return "<table:table table:name=\"" + name + "\">\n<table:table-column/>" + content +
+           "\n</table:table>\n";
+  };
+  const std::string sound = rows + emptyRows + textOnly + lateRows;
+  const struct {
+    const char* name;
+    std::string content;
+  } kCases[] = {
+      {"sound", document(root, table("analize", sound))},
+      {"another table first",
+       document(root, table("Opombe", sound) + table("ANALIZE", sound) + table("analize", rows))},
+      {"forms and columns", document(root, table("analize",
+                                                 "<office:forms form:x=\"a&gt;b\" "
+                                                 "xmlns:form=\"urn:f\"/>" +
+                                                     sound))},
+      {"row groups",
+       document(root, table("analize", "<table:table-row-group>" + rows +
+                                           "</table:table-row-group>" + emptyRows + lateRows))},
+      {"header rows",
+       document(root, table("analize", "<table:table-header-rows>" + filled(1) +
+                                           "</table:table-header-rows>" + rows + lateRows))},
+      {"comment in a row",
+       document(root, table("analize", filled(1) + "<table:table-row><!-- x -->" +
+                                           "</table:table-row>" + sound))},
+      {"table in a cell",
+       document(root,
+                table("analize", "<table:table-row><table:table-cell><table:table>" + filled(99) +
+                                     "</table:table></table:table-cell>"
+                                     "</table:table-row>" +
+                                     sound))},
+      {"other prefixes",
+       document("<o:document-content xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:t=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">",
+                "<t:table t:name=\"analize\"><t:table-row t:number-rows-repeated=\"3\"/>"
+                "<t:table-row><t:table-cell o:value-type=\"float\" o:value=\"5\"/></t:table-row>"
+                "</t:table>")},
+      {"a second prefix for the table namespace",
+       document("<office:document-content " + std::string(testing::kOdsNamespaces) +
+                    " xmlns:t=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\">",
+                table("analize", "<table:table-row t:number-rows-repeated=\"3\"/>" + sound))},
+      {"a namespace declared in a row",
+       document(root, table("analize",
+                            "<table:table-row xmlns:table=\"urn:other\">"
+                            "<table:table-cell/></table:table-row>" +
+                                sound))},
+      {"a forged row in a value", document(root, table("analize",
+                                                       "<table:table-row><table:table-cell text:x='"
+                                                       "</table:table-row><table:table-row "
+                                                       "table:number-rows-repeated=\"1000\">'/>"
+                                                       "</table:table-row>" +
+                                                           sound))},
+      {"a repeat count that is none",
+       document(root,
+                table("analize",
+                      filled(1) + "<table:table-row table:number-rows-repeated=\"x\"/>" + sound))},
+      {"a repeat count past the grid",
+       document(root, table("analize", rows +
+                                           "<table:table-row "
+                                           "table:number-rows-repeated=\"99999999999\"/>" +
+                                           lateRows))},
+      {"an entity in the table's name", document(root, table("&#97;nalize", sound))},
+      {"broken below", document(root, table("analize", sound + "<table:table-row><x></y>"))},
+      {"text between rows", document(root, table("analize", rows + "text" + lateRows))},
+  };
+  const std::vector<int> kReads = {1, 5, 6, 9, 11, 12, 13, 3, 14, 1048576};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> alone = readInTurn(c.content, kReads, false);
+    EXPECT_EQ(readInTurn(c.content, kReads, true), alone);
+    // Each row also as the first read.
+    for (const int row : kReads) {
+      EXPECT_EQ(readInTurn(c.content, {row}, true), readInTurn(c.content, {row}, false)) << row;
+    }
+  }
+  // Rows left out are not parsed: an entity no document defines, in a row before the wanted one,
+  // fails the parser alone but not the skipper.
+  const std::string undefined =
+      document(root, table("analize",
+                           "<table:table-row><table:table-cell><text:p>&bogus;"
+                           "</text:p></table:table-cell></table:table-row>" +
+                               sound));
+  // (The walk from row 1 then reads that row itself, and fails.)
+  EXPECT_EQ(readInTurn(undefined, {3}, true).front(), "3: 1=12");
+  EXPECT_TRUE(readInTurn(undefined, {3}, false).front().starts_with("failure 14 "));
+
+  // The sound sheet's rows as they are.
+  const std::vector<std::string> read =
+      readInTurn(document(root, table("analize", sound)), {6, 11, 12, 13}, true);
+  ASSERT_GE(read.size(), 4u);
+  EXPECT_EQ(read[0], "6: 1=16");
+  EXPECT_EQ(read[1], "11: 1=2only text");
+  EXPECT_EQ(read[2], "12: 1=17");
+  EXPECT_EQ(read[3], "13: 1=18");
+}
+
+}  // namespace
+}  // namespace quenbrax
+
+namespace quenbrax {
+namespace {
+
+// tests/data/workbooks/libreoffice_kinds.ods, saved by LibreOffice Calc 7.4 (see the README
+// there): every value and formula result reads as the sheet shows it.
+TEST(OdsWorkbook, AWorkbookSavedByLibreOfficeReadsAsItShows) {
+  AnalysisWorkbook workbook = AnalysisWorkbook::open(
+      std::filesystem::path(QUENBRAX_TEST_WORKBOOKS) / "libreoffice_kinds.ods");
+  EXPECT_EQ(workbook.sheetName(), "Analize");
+  const struct {
+    int column;
+    CellValue value;
+  } kCases[] = {
+      {1, CellValue::text("V-7")},
+      {2, CellValue::number(7.45)},
+      {3, CellValue::number(6)},                        // =2*3
+      {4, CellValue::text("text")},                     // ="text"
+      {5, CellValue::boolean(true)},                    // =A1="V-7"
+      {7, CellValue::number(0)},                        // the constant FALSE, stored and shown as 0
+      {8, CellValue::date(45416, DateSystem::k1900)},   // 4.5.2024
+      {9, CellValue::date(0.4375, DateSystem::k1900)},  // 10:30
+      {10, CellValue::text("")},                        // =""
+      {12, CellValue::text("Vodnjak Iška loka ")},
+      {14, CellValue::number(-0.012)},
+      {15, CellValue::number(1e-20)},
+      {16, CellValue::boolean(true)},
+      {17, CellValue::text("prva vrstica\ndruga   vrstica")},
+      {18, CellValue::number(463450)},
+      {19, CellValue::empty()},  // covered by the merged cell
+      {20, CellValue::number(0.25)},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(workbook.cell(1, c.column), c.value) << "column " << c.column;
+  }
+  EXPECT_EQ(workbook.cell(1, 15).text(), "1E-20");
+  EXPECT_EQ(workbook.cell(1, 17).text(), "prva vrstica druga   vrstica");
+  EXPECT_EQ(workbook.rawCell(1, 6), CellValue::error("#DIV/0!"));   // =1/0
+  EXPECT_EQ(workbook.rawCell(1, 11), CellValue::error("#N/A"));     // =NA()
+  EXPECT_EQ(workbook.rawCell(1, 13), CellValue::error("Err:502"));  // =SQRT(-1)
+  for (const int column : {6, 11, 13}) {
+    EXPECT_EQ(failureOf([&] { workbook.cell(1, column); }).code(), FailureCode::kCellHoldsError);
+  }
+  EXPECT_EQ(workbook.nextRowWithCells(2), 1000);
+  EXPECT_EQ(workbook.cell(1000, 1), CellValue::text("V-1000"));
+  EXPECT_EQ(workbook.cell(1000, 2), CellValue::number(14.9));  // =B1*2
+  EXPECT_EQ(workbook.nextRowWithCells(1001), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "workbook/date_serial.h"
 #include "workbook/ods/data_styles.h"
 #include "workbook/ods/odf_names.h"
+#include "workbook/ods/row_skipper.h"
 #include "workbook/package/xml_stream.h"
 #include "workbook/reader_failures.h"
 
@@ -131,8 +132,9 @@ struct HeldRow {
 // The scan of content.xml: the handler of its XML events and where the scan stands.
 class ContentScan : public XmlHandler {
  public:
-  ContentScan(const ZipPackage& package, std::string_view sheetName, DataStyles& styles)
-      : package_(package), wanted_(sheetName), styles_(styles) {}
+  ContentScan(const ZipPackage& package, std::string_view sheetName, DataStyles& styles,
+              OdsReaderOptions options)
+      : package_(package), wanted_(sheetName), styles_(styles), options_(options) {}
 
   // Starts the scan afresh and reads to the start of the sheet's table. The first time it also
   // collects the automatic styles and the null date and finds which table is the sheet; returns
@@ -140,7 +142,20 @@ class ContentScan : public XmlHandler {
   bool start() {
     stream_.reset();
     resetScan();
-    stream_.emplace(package_.openLargePart(kContentPart), *this);
+    PartReader part = package_.openLargePart(kContentPart);
+    if (options_.skipRows) {
+      std::string partName = part.partName();
+      std::string fileName = part.fileName();
+      auto skipper = std::make_unique<RowSkipper>(std::move(part), wanted_);
+      skipper_ = skipper.get();
+      part = PartReader(std::move(skipper), std::move(partName), std::move(fileName));
+    }
+    stream_.emplace(std::move(part), *this);
+    if (skipper_ != nullptr) {
+      skipper_->setPassedOver([this](std::size_t lineBreaks, std::size_t characters) {
+        stream_->passOver(lineBreaks, characters);
+      });
+    }
     while (phase_ != Phase::kTable && stream_->parse()) {
     }
     if (phase_ != Phase::kTable) return false;
@@ -151,6 +166,7 @@ class ContentScan : public XmlHandler {
   // Reads on until a row that has cells ends at or after `target`, or the table ends.
   void scanTo(int target) {
     target_ = target;
+    if (skipper_ != nullptr) skipper_->setTargetRow(target);
     stopped_ = false;
     while (!stopped_ && !tableEnded_) {
       if (!stream_->parse()) break;
@@ -178,6 +194,15 @@ class ContentScan : public XmlHandler {
   void drop() {
     stream_.reset();
     resetScan();
+  }
+
+  // Counts the rows the skipper left out since the last call: they came before the event the
+  // parser reports now.
+  void countLeftOutRows() {
+    if (skipper_ == nullptr) return;
+    nextRow_ = std::min(nextRow_ + (skipper_->rowsLeftOut() - leftOutCounted_), kCountCap);
+    leftOutCounted_ = skipper_->rowsLeftOut();
+    lastContentEnd_ = std::max(lastContentEnd_, skipper_->lastLeftOutRowWithCells());
   }
 
   void characters(std::string_view text) override {
@@ -223,6 +248,7 @@ class ContentScan : public XmlHandler {
     } else if (depth == rowDepth_) {
       endRow();
     } else if (depth == tableDepth_ && name == "table") {
+      countLeftOutRows();
       tableEnded_ = true;
       phase_ = Phase::kDone;
       stream_->suspend();
@@ -238,6 +264,7 @@ class ContentScan : public XmlHandler {
   }
 
   void resetScan() {
+    if (!stream_) skipper_ = nullptr;
     phase_ = Phase::kPrologue;
     depth_ = skipDepth_ = stylesDepth_ = 0;
     tableDepth_ = rowDepth_ = cellDepth_ = paragraphDepth_ = 0;
@@ -247,6 +274,7 @@ class ContentScan : public XmlHandler {
     lastContentEnd_ = 0;
     gapFirst_ = 1;
     tableEnded_ = stopped_ = false;
+    leftOutCounted_ = 0;
     held_ = HeldRow();
     building_.clear();
     columnStyles_.clear();
@@ -350,6 +378,7 @@ class ContentScan : public XmlHandler {
   }
 
   void startRow(const char** attributes) {
+    countLeftOutRows();
     const std::int64_t count = countOf(attributes, "number-rows-repeated");
     rowFirst_ = nextRow_;
     rowLast_ = std::min(nextRow_ + count - 1, kCountCap);
@@ -555,7 +584,10 @@ class ContentScan : public XmlHandler {
   const ZipPackage& package_;
   std::string wanted_;
   DataStyles& styles_;
+  OdsReaderOptions options_;
   std::optional<XmlStream> stream_;
+  RowSkipper* skipper_ = nullptr;    // between the part and the stream, which owns it; or none
+  std::int64_t leftOutCounted_ = 0;  // the skipper's rows counted into nextRow_
 
   // Learnt on the first pass.
   bool firstPass_ = true;
@@ -600,8 +632,8 @@ class ContentScan : public XmlHandler {
 
 class OdsReader final : public FormatReader {
  public:
-  OdsReader(ZipPackage zipPackage, std::string_view sheetName)
-      : package_(std::move(zipPackage)), scan_(package_, sheetName, styles_) {}
+  OdsReader(ZipPackage zipPackage, std::string_view sheetName, OdsReaderOptions options)
+      : package_(std::move(zipPackage)), scan_(package_, sheetName, styles_, options) {}
 
   // Reads the styles and finds the sheet; false when there is none of that name.
   bool open() {
@@ -782,7 +814,8 @@ class ManifestHandler : public XmlHandler {
 
 }  // namespace
 
-std::unique_ptr<FormatReader> openSheet(ZipPackage package, std::string_view sheetName) {
+std::unique_ptr<FormatReader> openSheet(ZipPackage package, std::string_view sheetName,
+                                        OdsReaderOptions options) {
   const std::string fileName = package.fileName();
   if (package.hasPart(kManifestPart)) {
     ManifestHandler manifest;
@@ -799,7 +832,7 @@ std::unique_ptr<FormatReader> openSheet(ZipPackage package, std::string_view she
   if (!package.hasPart(kContentPart)) {
     failDamaged(fileName + " lacks its content part " + kContentPart + ", which holds the sheets");
   }
-  auto reader = std::make_unique<OdsReader>(std::move(package), sheetName);
+  auto reader = std::make_unique<OdsReader>(std::move(package), sheetName, options);
   if (!reader->open()) failSheetNotFound(sheetName, fileName, reader->tableNames());
   return reader;
 }
