@@ -6,18 +6,25 @@
 #include "rows/row_list.h"
 #include "rows/row_number.h"
 #include "rows/row_walk.h"
+#include "values/column_map.h"
 #include "workbook/analysis_workbook.h"
 
 namespace quenbrax {
 
 namespace {
 
-// The rows of a list with data, judged as the walk comes to them; rows left out are not judged.
+// The rows of a list with data, judged as the walk comes to them; empty rows are not judged. A row
+// with an error value in a mapped cell is judged as the conversion of the list leaves it out: by
+// the finding that names the cell, and the check goes on.
 class ListCheck : public RowVisitor {
  public:
   ListCheck(CellSource& sheet, BelowLimit choice, const RowJudged& judged)
       : sheet_(sheet), choice_(choice), judged_(judged) {}
   bool dataRow(int row) override {
+    if (const int column = firstErrorColumn(sheet_, row); column != 0) {
+      judged_(errorValueLeftOut(row, column, sheet_.cellOrError(row, column).rawText()));
+      return true;
+    }
     judged_(checkRow(sheet_, row, choice_));
     return true;
   }

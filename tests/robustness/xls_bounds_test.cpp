@@ -23,6 +23,20 @@ namespace biff = testing::biff;
 // state of this process (a child's peak counts what the parent held when it forked).
 constexpr long long kPeakRssBoundKiB = 64 * 1024;
 
+// AddressSanitizer keeps freed blocks in a quarantine of up to 256 MiB, so a run that reads many
+// rows peaks by that much whatever the reader holds: the bound says nothing in such a build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeasuresTheReader = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakMeasuresTheReader = false;
+#else
+constexpr bool kPeakMeasuresTheReader = true;
+#endif
+#else
+constexpr bool kPeakMeasuresTheReader = true;
+#endif
+
 // 65,535 analyses in columns 1 to 8, written column by column: the identifier in column 3 (a
 // shared string), numbers elsewhere.
 std::string columnByColumn() {
@@ -108,7 +122,8 @@ TEST(XlsBounds, HostileAndLargeWorkbooksEndInBoundedMemoryAndTime) {
     if (!c.fileLeft.empty()) {
       EXPECT_TRUE(std::filesystem::exists(work / c.fileLeft)) << c.name << ": " << outcome.out;
     }
-    EXPECT_LT(outcome.peakRssKiB - floorKiB, kPeakRssBoundKiB) << c.name;
+    if (kPeakMeasuresTheReader)
+      EXPECT_LT(outcome.peakRssKiB - floorKiB, kPeakRssBoundKiB) << c.name;
     std::cout << "[ figures  ] " << c.name << ": peak " << outcome.peakRssKiB / 1024
               << " MiB (floor " << floorKiB / 1024 << " MiB), " << size / 1024 << " KiB file\n";
   }

@@ -49,9 +49,10 @@ TEST(CheckRun, JudgesTheRowsOrStopsWithTheRunsFailure) {
       {dir / "vzorci.xlsx", "0", 0, FailureCode::kCellOutOfRange},
       {dir / "vzorci.xlsx", "abc", 0, FailureCode::kCellOutOfRange},
       {dir / "vzorci.xlsx", "3", 0, FailureCode::kCellHoldsError},
-      // A list: its rows with data, in ascending order, up to the first failure.
+      // A list: its rows with data, in ascending order, up to the first failure; a row with an
+      // error value is judged by that finding, as the list's file leaves it out.
       {dir / "vzorci.xlsx", "2, 1, 4-", 1, std::nullopt},
-      {dir / "vzorci.xlsx", "2-3", 1, FailureCode::kCellHoldsError},
+      {dir / "vzorci.xlsx", "2-3", 2, std::nullopt},
       {dir / "vzorci.xlsx", "2, 9-5", 0, FailureCode::kRowListInvalid},
   };
   for (const auto& c : kCases) {
@@ -63,6 +64,12 @@ TEST(CheckRun, JudgesTheRowsOrStopsWithTheRunsFailure) {
       EXPECT_EQ(outcome.failure->code(), *c.failure);
     }
   }
+  const CheckOutcome list = checkRows(dir / "vzorci.xlsx", "2-3", BelowLimit::kKeep);
+  ASSERT_EQ(list.rows.size(), 2u);
+  EXPECT_EQ(list.rows[1].row, 3);
+  ASSERT_EQ(list.rows[1].findings.size(), 1u);
+  EXPECT_EQ(list.rows[1].findings[0].cell, "BE3");
+  EXPECT_EQ(list.rows[1].findings[0].kind, FindingKind::kErrorValueLeftOut);
   const CheckOutcome row2 = checkRows(dir / "vzorci.xlsx", "2", BelowLimit::kKeep);
   ASSERT_EQ(row2.rows.size(), 1u);
   EXPECT_EQ(row2.rows[0].row, 2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -18,36 +19,37 @@ namespace {
 
 using testing::answerNextModal;
 
+// Paths are shown with the platform's separators ("\\data\\a.phrq" on Windows).
 TEST(ClosingDialogTest, WrittenMessageNamesEachFileOrTheFirstAndLastOfASeries) {
   const struct {
     std::vector<std::filesystem::path> files;
-    const char* text;
+    const char* heading;
+    std::vector<const char*> lines;  // the paths shown, in "/" form, and "…"
   } kCases[] = {
-      {{}, "Nobena datoteka ni zapisana / No file was written.\n"},
+      {{}, "Nobena datoteka ni zapisana / No file was written.", {}},
       {{"/data/ID_V-7-row_12.phrq"},
-       "Datoteka je zapisana / The file is written:\n/data/ID_V-7-row_12.phrq\n"},
+       "Datoteka je zapisana / The file is written:",
+       {"/data/ID_V-7-row_12.phrq"}},
       {{"/data/a.phrq", "/data/b.phrq", "/data/c.phrq"},
-       "Datoteke so zapisane / The files are written:\n/data/a.phrq\n/data/b.phrq\n"
-       "/data/c.phrq\n"},
+       "Datoteke so zapisane / The files are written:",
+       {"/data/a.phrq", "/data/b.phrq", "/data/c.phrq"}},
       {{"/data/ID_S2-row_2.phrq", "/data/ID_S3-row_3.phrq", "/data/ID_S5-row_5.phrq",
         "/data/ID_S9-row_9.phrq"},
-       "Zapisanih datotek / Files written: 4\n/data/ID_S2-row_2.phrq\n…\n"
-       "/data/ID_S9-row_9.phrq\n"},
-      // Slovene letters and blanks in a path are shown as they are.
-      {{u8"/meritve čšž/Vzorci pitne vode.phrq"},
-       "Datoteka je zapisana / The file is written:\n/meritve čšž/Vzorci pitne vode.phrq\n"},
+       "Zapisanih datotek / Files written: 4",
+       {"/data/ID_S2-row_2.phrq", "…", "/data/ID_S9-row_9.phrq"}},
+      // Slovene letters and blanks in a path are shown as they are (the path formed from UTF-8,
+      // as a narrow string is read in the ANSI code page on Windows).
+      {{std::filesystem::path(u8"/meritve čšž/Vzorci pitne vode.phrq")},
+       "Datoteka je zapisana / The file is written:",
+       {"/meritve čšž/Vzorci pitne vode.phrq"}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    QString text = QString::fromUtf8(c.text);
-#if defined(_WIN32)
-    // The paths are shown as Windows writes them, with backslashes.
-    for (const std::filesystem::path& file : c.files) {
-      const QString written = QString::fromStdWString(file.wstring());
-      text.replace(written, QString(written).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    SCOPED_TRACE(c.heading);
+    QString expected = QString::fromUtf8(c.heading) + QLatin1Char('\n');
+    for (const char* line : c.lines) {
+      expected += QDir::toNativeSeparators(QString::fromUtf8(line)) + QLatin1Char('\n');
     }
-#endif
-    EXPECT_EQ(writtenMessage(c.files), text);
+    EXPECT_EQ(writtenMessage(c.files), expected);
   }
 }
 

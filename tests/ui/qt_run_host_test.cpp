@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -726,11 +727,11 @@ TEST(QtRunHostRunsTest, ConvertAnotherAndTryAgainStartNewRunsInTheSameFolder) {
   };
   const auto closeWith = [&steps](const char* button, auto next) {
     answerNextModal<ClosingDialog>([&steps, button, next](ClosingDialog& closing) {
-      steps.push_back("closing " + closing.findChild<QPlainTextEdit*>()
-                                       ->toPlainText()
-                                       .section(QLatin1Char('\n'), 1, 1)
-                                       .section(QDir::separator(), -1)
-                                       .toStdString());
+      // The file's name from the path on the message's second line.
+      const QString path =
+          closing.findChild<QPlainTextEdit*>()->toPlainText().section(QLatin1Char('\n'), 1, 1);
+      steps.push_back("closing " +
+                      QFileInfo(QDir::fromNativeSeparators(path)).fileName().toStdString());
       next();
       closing.findChild<QPushButton*>(QString::fromLatin1(button))->click();
     });

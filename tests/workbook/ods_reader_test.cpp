@@ -18,6 +18,7 @@
 #include "workbook/analysis_workbook.h"
 #include "workbook/date_serial.h"
 #include "workbook/format_reader.h"
+#include "workbook/ods/data_styles.h"
 #include "workbook/package/zip_package.h"
 
 namespace quenbrax {
@@ -367,6 +368,11 @@ TEST(OdsReader, DamagedOrHostileFilesFailNamingWhatIsWrong) {
       "</table:calculation-settings>" +
       testing::odsTable("analize", "");
   const std::string longText(32768, 'x');
+  std::string manyStyles;
+  for (std::size_t i = 0; i <= ods::kMaxStyles; ++i) {
+    manyStyles +=
+        "<style:style style:name=\"c" + std::to_string(i) + "\" style:family=\"table-cell\"/>";
+  }
   const struct {
     const char* name;
     ZipBuilder package;
@@ -404,6 +410,8 @@ TEST(OdsReader, DamagedOrHostileFilesFailNamingWhatIsWrong) {
        "lacks its content part content.xml"},
       {"bad null date", testing::odsPackage(badNullDate), FailureCode::kMalformedWorkbook,
        "null date \"yesterday\""},
+      {"too many styles", odsSheet("", manyStyles), FailureCode::kMalformedWorkbook,
+       "Part content.xml of /data/w.ods holds more than 65536 styles of one kind"},
       {"encrypted", testing::odsPackage(encrypted), FailureCode::kPasswordProtected,
        "is protected by a password"},
       {"text too long",

@@ -1,7 +1,11 @@
 #include "workbook/ods/data_styles.h"
 
+#include <string>
+#include <utility>
+
 #include "workbook/ods/odf_names.h"
 #include "workbook/package/xml_stream.h"
+#include "workbook/reader_failures.h"
 
 namespace quenbrax::ods {
 
@@ -12,12 +16,13 @@ constexpr int kMaxParentSteps = 64;
 
 class StylesHandler : public XmlHandler {
  public:
-  explicit StylesHandler(DataStyles& styles) : styles_(styles) {}
+  StylesHandler(DataStyles& styles, std::string fileName)
+      : styles_(styles), fileName_(std::move(fileName)) {}
 
   void startElement(std::string_view name, const char** attributes) override {
     ++depth_;
     if (inContainer_ > 0) {
-      styles_.styleElement(name, attributes);
+      if (!styles_.styleElement(name, attributes)) failTooManyStyles("styles.xml", fileName_);
     } else if (depth_ == 2 && (name == "styles" || name == "automatic-styles")) {
       inContainer_ = depth_;
     }
@@ -30,36 +35,45 @@ class StylesHandler : public XmlHandler {
 
  private:
   DataStyles& styles_;
+  std::string fileName_;
   int depth_ = 0;
   int inContainer_ = 0;  // the depth of the open styles container, 0 outside one
 };
 
 }  // namespace
 
-void DataStyles::styleElement(std::string_view name, const char** attributes) {
+void failTooManyStyles(const std::string& part, const std::string& fileName) {
+  failDamaged("Part " + part + " of " + fileName + " holds more than " +
+              std::to_string(kMaxStyles) + " styles of one kind");
+}
+
+bool DataStyles::styleElement(std::string_view name, const char** attributes) {
   if (name == "date-style" || name == "time-style" || name == "boolean-style" ||
       name == "number-style" || name == "currency-style" || name == "percentage-style" ||
       name == "text-style") {
     const char* styleName = odfAttribute(attributes, kStyleNs, "name");
-    if (styleName == nullptr) return;
+    if (styleName == nullptr) return true;
+    if (dataStyles_.size() >= kMaxStyles && dataStyles_.count(styleName) == 0) return false;
     const StyleKind kind = (name == "date-style" || name == "time-style") ? StyleKind::kDate
                            : name == "boolean-style"                      ? StyleKind::kBoolean
                                                                           : StyleKind::kNumber;
     dataStyles_[styleName] = kind;
-    return;
+    return true;
   }
-  if (name != "style" && name != "default-style") return;
+  if (name != "style" && name != "default-style") return true;
   const char* family = odfAttribute(attributes, kStyleNs, "family");
-  if (family == nullptr || std::string_view(family) != "table-cell") return;
+  if (family == nullptr || std::string_view(family) != "table-cell") return true;
   const char* dataStyle = odfAttribute(attributes, kStyleNs, "data-style-name");
   if (name == "default-style") {
     if (dataStyle != nullptr) defaultDataStyle_ = dataStyle;
-    return;
+    return true;
   }
   const char* styleName = odfAttribute(attributes, kStyleNs, "name");
-  if (styleName == nullptr) return;
+  if (styleName == nullptr) return true;
+  if (cellStyles_.size() >= kMaxStyles && cellStyles_.count(styleName) == 0) return false;
   const char* parent = odfAttribute(attributes, kStyleNs, "parent-style-name");
   cellStyles_[styleName] = {dataStyle == nullptr ? "" : dataStyle, parent == nullptr ? "" : parent};
+  return true;
 }
 
 void DataStyles::finish() {
@@ -93,7 +107,7 @@ StyleKind DataStyles::kindOf(std::string_view cellStyle) const {
 
 void readStylesPart(const ZipPackage& package, DataStyles& styles) {
   if (!package.hasPart("styles.xml")) return;
-  StylesHandler handler(styles);
+  StylesHandler handler(styles, package.fileName());
   XmlStream stream(package.openPart("styles.xml"), handler);
   while (stream.parse()) {
   }

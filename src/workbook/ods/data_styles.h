@@ -5,6 +5,7 @@
 // automatic styles; the same collector takes the elements of both. A value type once built.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,11 +18,16 @@ namespace quenbrax::ods {
 // How a cell's data style shows a float value.
 enum class StyleKind : std::uint8_t { kNumber, kDate, kBoolean };
 
+// The most data styles, and the most cell styles, a workbook may hold (spreadsheets hold a few
+// hundred), so that the tables stay small whatever a file claims.
+inline constexpr std::size_t kMaxStyles = 65536;
+
 class DataStyles {
  public:
   // Takes one element of a styles container (office:styles or office:automatic-styles) at any
-  // depth below it: data styles and table-cell styles are kept, all else passed over.
-  void styleElement(std::string_view name, const char** attributes);
+  // depth below it: data styles and table-cell styles are kept, all else passed over. False when
+  // the style would be one more than kMaxStyles of its kind (it is not kept).
+  bool styleElement(std::string_view name, const char** attributes);
 
   // Resolves the cell styles' parents; call once after the last styleElement().
   void finish();
@@ -41,6 +47,9 @@ class DataStyles {
   std::unordered_map<std::string, StyleKind> kinds_;  // finish(): cell style -> kind
   StyleKind defaultKind_ = StyleKind::kNumber;
 };
+
+// kMalformedWorkbook: part `part` of `fileName` holds more than kMaxStyles styles of one kind.
+[[noreturn]] void failTooManyStyles(const std::string& part, const std::string& fileName);
 
 // Reads the data styles and cell styles of styles.xml into `styles` (not finished). Fails with
 // kMalformedWorkbook for broken XML.

@@ -33,6 +33,10 @@ constexpr std::size_t kMaxCellTextBytes = 3 * kMaxCellTextLength;
 // memory than this whatever the file claims.
 constexpr std::size_t kMaxRowTextBytes = 16 * 1024 * 1024;
 
+// The most table names the failure of a missing sheet lists, and the longest it lists.
+constexpr std::size_t kMaxTableNames = 1024;
+constexpr std::size_t kMaxTableNameBytes = 1024;
+
 // Where a repeat count beyond the grid is cut: anything past the last row or column is never read.
 constexpr std::int64_t kCountCap = std::int64_t{1} << 40;
 
@@ -286,7 +290,9 @@ class ContentScan : public XmlHandler {
 
   void prologueElement(std::string_view name, const char** attributes) {
     if (stylesDepth_ != 0) {
-      if (firstPass_) styles_.styleElement(name, attributes);
+      if (firstPass_ && !styles_.styleElement(name, attributes)) {
+        failTooManyStyles(kContentPart, package_.fileName());
+      }
       return;
     }
     if (depth_ == 2 && name == "automatic-styles") {
@@ -321,7 +327,10 @@ class ContentScan : public XmlHandler {
     const std::string_view spelt = tableName == nullptr ? "" : tableName;
     bool isSheet = false;
     if (firstPass_) {
-      tableNames_.emplace_back(spelt);
+      // The names go into the failure when no table is the sheet: as many as a message holds.
+      if (tableNames_.size() < kMaxTableNames && spelt.size() <= kMaxTableNameBytes) {
+        tableNames_.emplace_back(spelt);
+      }
       isSheet = tableIndex_ < 0 && sheetNamesEqual(spelt, wanted_);
       if (isSheet) {
         tableIndex_ = index;
