@@ -151,6 +151,8 @@ PHRASES
       echo share/doc/quenbrax/README.md
       echo share/doc/quenbrax/changelog.gz
       echo share/doc/quenbrax/copyright
+      echo share/doc/quenbrax/docs/design.md
+      echo share/doc/quenbrax/docs/performance.md
       echo share/doc/quenbrax/examples/vzorci.xlsx
       for size in 16 32 48 64 128 256; do
         echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
