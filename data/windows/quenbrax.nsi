@@ -1,5 +1,5 @@
 ; The Windows installer of Quenbrax (NSIS 3, Unicode, 64-bit), built by scripts/windows:
-;   makensis -DVERSION=0.2.0 -DSTAGE=DIR -DICON=quenbrax.ico -DOUTFILE=setup.exe quenbrax.nsi
+;   makensis -DVERSION=0.3.0 -DSTAGE=DIR -DICON=quenbrax.ico -DOUTFILE=setup.exe quenbrax.nsi
 ; STAGE holds the files installed: the two programs, Qt's Slovene catalog with qt.conf, the README
 ; and the licences. The installer puts them into Program Files\Quenbrax, adds a Start menu
 ; entry, "Open with Quenbrax" on .xlsx workbooks and the uninstaller, which Apps & features
