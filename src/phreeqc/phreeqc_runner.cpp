@@ -230,8 +230,15 @@ std::optional<PhreeqcRun> runPhreeqc(const std::filesystem::path& inputPath,
                       "--database-folder DIR).");
   }
 
-  // An output left by an earlier run must not be read as this run's.
+  // An output left by an earlier run must not be read as this run's: it is removed, and one that
+  // stays (Windows refuses to remove a read-only file) stops the run before PHREEQC starts.
   fileSystem.removeQuietly(run.output);
+  if (fileSystem.inspect(run.output, 0).kind != PathContent::Kind::kNothing) {
+    throw Failure(FailureCode::kPhreeqcOutputUnreadable,
+                  "The output " + pathText(run.output) +
+                      " of an earlier run cannot be removed, so this run's output could not be "
+                      "told from it. Remove it (it may be read-only), then run PHREEQC again.");
+  }
 
   ProcessRequest request;
   request.program = run.program;

@@ -55,7 +55,8 @@ struct PhreeqcRun {
 // Runs PHREEQC on `input` as above; the .out and the .si.tsv beside it. `keepGoing` is asked
 // while it runs; nothing comes back when it asked to stop. Fails with kPhreeqcNotFound,
 // kPhreeqcDatabaseMissing, kPhreeqcTimedOut, kPhreeqcFailed (it could not be started, a signal
-// ended it, or it ended with a non-zero status and left no output), kPhreeqcOutputUnreadable,
+// ended it, or it ended with a non-zero status and left no output), kPhreeqcOutputUnreadable
+// (no output, one that does not read as PHREEQC's, or an earlier run's that cannot be removed),
 // and the file system's failures for the table. A refused input that left an output comes back
 // as a run whose failure() says so.
 std::optional<PhreeqcRun> runPhreeqc(const std::filesystem::path& input,

@@ -189,9 +189,40 @@ TEST_F(PhreeqcRunnerTest, FailingExitWithoutOutputIsAFailure) {
 }
 
 TEST_F(PhreeqcRunnerTest, AnEarlierRunsOutputIsNeverReadAsThisRuns) {
-  const std::filesystem::path path = input("single", "ID_V-7-row_12", "exit 0\n");
-  writeFile(samples() / "ID_V-7-row_12.out", "An earlier run's output.\n");
-  EXPECT_EQ(testing::failureOf([&] { run(path); }).code(), FailureCode::kPhreeqcOutputUnreadable);
+  // The stand-in starts and ends well, and writes no output.
+  const std::filesystem::path path = input("single", "ID_V-7-row_12", "seen\nexit 0\n");
+  const std::filesystem::path seen = std::filesystem::path(path).concat(".seen");
+  const std::filesystem::path earlier = samples() / "ID_V-7-row_12.out";
+  const std::string earlierText = "An earlier run's output.\n";
+
+  // As an earlier run leaves it: removed before PHREEQC starts.
+  writeFile(earlier, earlierText);
+  Failure failure = testing::failureOf([&] { run(path); });
+  EXPECT_EQ(failure.code(), FailureCode::kPhreeqcOutputUnreadable);
+  EXPECT_NE(failure.description().find("ended without leaving its output"), std::string::npos)
+      << failure.description();
+  EXPECT_TRUE(std::filesystem::exists(seen));
+  EXPECT_FALSE(std::filesystem::exists(earlier));
+
+  // A read-only one: POSIX removes it all the same from a folder that can be written; Windows
+  // refuses to, and the run stops before PHREEQC starts, the file left as it is.
+  std::filesystem::remove(seen);
+  writeFile(earlier, earlierText);
+  std::filesystem::permissions(earlier, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  failure = testing::failureOf([&] { run(path); });
+  EXPECT_EQ(failure.code(), FailureCode::kPhreeqcOutputUnreadable);
+#if defined(_WIN32)
+  EXPECT_NE(failure.description().find("The output " + pathText(earlier) +
+                                       " of an earlier run cannot be removed"),
+            std::string::npos)
+      << failure.description();
+  EXPECT_FALSE(std::filesystem::exists(seen));
+  EXPECT_EQ(readFile(earlier), earlierText);
+#else
+  EXPECT_TRUE(std::filesystem::exists(seen));
+  EXPECT_FALSE(std::filesystem::exists(earlier));
+#endif
 }
 
 TEST_F(PhreeqcRunnerTest, MissingDatabaseFailsBeforePhreeqcStarts) {

@@ -118,7 +118,7 @@ TEST(RowFromAnswer, FailsOutsideThe32BitRange) {
 
 // A locale whose decimal separator is a comma must not change how the answer is read.
 TEST(RowFromAnswer, DoesNotDependOnTheLocale) {
-  for (const char* name : {"sl_SI.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+  for (const char* name : {testing::kSloveneLocale, testing::kGermanLocale, "fr_FR.UTF-8"}) {
     const testing::ScopedLocale locale(LC_ALL, name);
     if (!locale.applied()) continue;
     EXPECT_EQ(rowFromAnswer("3.5"), 4) << name;

@@ -7,6 +7,16 @@
 
 namespace quenbrax::testing {
 
+// A locale that writes decimal commas and day.month.year dates, and the Slovene one, by the names
+// the C library knows them by: glibc's, or the Windows C runtime's.
+#if defined(_WIN32)
+inline constexpr const char* kGermanLocale = "German_Germany.1252";
+inline constexpr const char* kSloveneLocale = "Slovenian_Slovenia.1250";
+#else
+inline constexpr const char* kGermanLocale = "de_DE.UTF-8";
+inline constexpr const char* kSloveneLocale = "sl_SI.UTF-8";
+#endif
+
 class ScopedLocale {
  public:
   // Sets `category` (LC_ALL, LC_TIME, ...) to `name`; applied() says whether the machine has it.

@@ -24,7 +24,9 @@ installer=$2
 zip=$3
 
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$cross")/wine} WINEDEBUG=-all LC_ALL=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu builder: the Start menu entry stays in the prefix, out of the desktop menus of the
+# user who runs the test.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 readonly kWaitSeconds=60
 
@@ -236,8 +238,11 @@ wait_until bash -c '[[ ! -e "$0" ]]' "$installed" ||
 sleep 1
 [[ "$(files_of_quenbrax)" == "$files_before" ]] ||
   fail "files of Quenbrax are left: [$(files_of_quenbrax)], before [$files_before]"
+# Nothing that was not there before the installer ran; the uninstaller also removes the
+# program's settings (HKCU\Software\Quenbrax), wherever they came from.
 registry_after=$(registry_of_quenbrax)
-[[ "$registry_after" == "$registry_before" ]] ||
-  fail "registry entries of Quenbrax are left: $registry_after"
+registry_left=$(comm -23 <(sort <<<"$registry_after") <(sort <<<"$registry_before"))
+[[ -z "$registry_left" ]] ||
+  fail "registry entries of Quenbrax are left: [$registry_left], before [$registry_before]"
 step "uninstalled: no file and no registry entry of Quenbrax is left"
 echo "windows end to end: passed"

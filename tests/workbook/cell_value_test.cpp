@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,8 @@ TEST(CellValueDateText, FollowsTheLocaleOfEachCall) {
     ScopedLocale cTime(LC_TIME, "C");
     EXPECT_EQ(date.text(), "12/10/13");
   }
-  ScopedLocale german(LC_TIME, "de_DE.UTF-8");
-  if (!german.applied()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  ScopedLocale german(LC_TIME, testing::kGermanLocale);
+  if (!german.applied()) GTEST_SKIP() << "locale " << testing::kGermanLocale << " is not installed";
   EXPECT_EQ(date.text(), "10.12.2013");
 }
 
@@ -350,8 +351,8 @@ TEST(FormatNumber, MatchesPrintfG15InTheCLocale) {
 }
 
 TEST(FormatNumber, KeepsThePointInACommaLocale) {
-  ScopedLocale german(LC_ALL, "de_DE.UTF-8");
-  if (!german.applied()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  ScopedLocale german(LC_ALL, testing::kGermanLocale);
+  if (!german.applied()) GTEST_SKIP() << "locale " << testing::kGermanLocale << " is not installed";
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.15G", 7.45);
   ASSERT_STREQ(buffer, "7,45");  // the locale really writes decimal commas
@@ -416,12 +417,22 @@ TEST(CellValueDateText, FollowsTheCLocaleShortForms) {
 }
 
 TEST(CellValueDateText, FollowsAnotherLocalesShortForms) {
-  ScopedLocale german(LC_TIME, "de_DE.UTF-8");
-  if (!german.applied()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  ScopedLocale german(LC_TIME, testing::kGermanLocale);
+  if (!german.applied()) GTEST_SKIP() << "locale " << testing::kGermanLocale << " is not installed";
   EXPECT_EQ(CellValue::date(41618, DateSystem::k1900).text(), "10.12.2013");
   EXPECT_EQ(CellValue::date(41618.75, DateSystem::k1900).text(), "10.12.2013 18:00:00");
+#if defined(_WIN32)
+  // Windows' German short form pads the day and the month (dd.MM.yyyy), Wine's does not
+  // (d.M.yyyy): either is the locale's own.
+  const auto unpadded = [](const std::string& text) {
+    return std::regex_replace(text, std::regex("(^|\\.)0([0-9])"), "$1$2");
+  };
+  EXPECT_EQ(unpadded(CellValue::date(60, DateSystem::k1900).text()), "29.2.1900");
+  EXPECT_EQ(unpadded(CellValue::date(0, DateSystem::k1904).text()), "1.1.1904");
+#else
   EXPECT_EQ(CellValue::date(60, DateSystem::k1900).text(), "29.02.1900");
   EXPECT_EQ(CellValue::date(0, DateSystem::k1904).text(), "01.01.1904");
+#endif
   EXPECT_EQ(CellValue::date(0.75, DateSystem::k1900).text(), "18:00:00");
   // The number text of a serial no date shows stays independent of the locale.
   EXPECT_EQ(CellValue::date(-1.5, DateSystem::k1900).text(), "-1.5");
