@@ -563,6 +563,12 @@ TEST(OdsRowSkipper, ReadsAsTheParserAloneReads) {
                                                        "table:number-rows-repeated=\"1000\">'/>"
                                                        "</table:table-row>" +
                                                            sound))},
+      {"a row in a row",
+       document(root, table("analize",
+                            "<table:table-row><table:table-cell></table:table-row>"
+                            "<table:table-row table:number-rows-repeated=\"5\">"
+                            "</table:table-cell></table:table-row>" +
+                                sound))},
       {"a repeat count that is none",
        document(root,
                 table("analize",

@@ -426,7 +426,10 @@ void RowSkipper::inTable() {
       if (refused || !refill()) return passThroughFrom(begin_);
       continue;
     }
-    if (element.table) return passThroughFrom(begin_);
+    // A table in it, or (in a row) a row in a row: not a row the skipper can count.
+    if (element.table || (tag.name == "table:table-row" && element.rows)) {
+      return passThroughFrom(begin_);
+    }
     if (tag.name != "table:table-row") {
       if (localName(tag.name) == "table-row") return passThroughFrom(begin_);
       // Columns, forms and the like go to the parser whole; rows inside another element are

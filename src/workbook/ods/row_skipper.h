@@ -12,9 +12,9 @@
 // stands in to the end of the part: a root element that does not bind the prefixes table:,
 // office: and text: to the OpenDocument namespaces, a namespace declaration below it, a table
 // name with an entity, rows inside another element of the table (row groups, header rows), a
-// table inside a row, a comment, CDATA section or processing instruction inside the table, a '<'
-// inside a tag, a repeat count that is no count, or a row longer than kMaxSkippedRowBytes. The
-// parser then reads on as it would without the skipper and reports what it finds. Rows that are
+// row or a table inside a row, a comment, CDATA section or processing instruction inside the table,
+// a '<' inside a tag, a repeat count that is no count, or a row longer than kMaxSkippedRowBytes.
+// The parser then reads on as it would without the skipper and reports what it finds. Rows that are
 // left out are not checked for well-formedness otherwise; their repeat counts are.
 #pragma once
 
