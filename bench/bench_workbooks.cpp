@@ -203,31 +203,30 @@ void check(lxw_error error, const char* what) {
 
 constexpr const char* kSheetEntry = "xl/worksheets/sheet1.xml";  // where libxlsxwriter puts it
 
-// The sheet XML with `blanks` blanks after every row's end tag that another row follows, handed
-// to libzip piece by piece as it compresses the entry.
-class PaddedSheet {
+// A zip entry whose bytes libzip asks for piece by piece as it compresses the entry: the
+// commands of a libzip source function, for an entry made as it is read.
+class StreamedEntry {
  public:
-  PaddedSheet(std::string xml, std::uint64_t blanks) : xml_(std::move(xml)), blanks_(blanks) {
-    const std::string_view rowEnd = "</row>";
-    for (std::size_t at = xml_.find(rowEnd); at != std::string::npos; at = xml_.find(rowEnd, at)) {
-      at += rowEnd.size();
-      if (xml_.compare(at, 4, "<row") == 0) cuts_.push_back(at);
-    }
-  }
+  virtual ~StreamedEntry() = default;
 
-  std::uint64_t size() const { return xml_.size() + blanks_ * cuts_.size(); }
-
+  // The source function; `self` is the entry, as a StreamedEntry*.
   static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-    return static_cast<PaddedSheet*>(self)->command(static_cast<char*>(data), length, cmd);
+    return static_cast<StreamedEntry*>(self)->command(static_cast<char*>(data), length, cmd);
   }
+
+ protected:
+  // Back to the entry's first byte.
+  virtual void rewind() = 0;
+  // Up to `length` next bytes into `data`; fewer only at the end.
+  virtual std::size_t read(char* data, std::size_t length) = 0;
+  // The entry's size where it is known before it is read.
+  virtual std::optional<std::uint64_t> knownSize() const { return std::nullopt; }
 
  private:
   zip_int64_t command(char* data, zip_uint64_t length, zip_source_cmd_t cmd) {
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
-        cut_ = 0;
-        xmlAt_ = 0;
-        blanksLeft_ = 0;
+        rewind();
         return 0;
       case ZIP_SOURCE_READ:
         return static_cast<zip_int64_t>(read(data, length));
@@ -236,8 +235,10 @@ class PaddedSheet {
       case ZIP_SOURCE_STAT: {
         auto* stat = reinterpret_cast<zip_stat_t*>(data);
         zip_stat_init(stat);
-        stat->size = size();
-        stat->valid |= ZIP_STAT_SIZE;
+        if (const std::optional<std::uint64_t> size = knownSize()) {
+          stat->size = *size;
+          stat->valid |= ZIP_STAT_SIZE;
+        }
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
@@ -254,7 +255,33 @@ class PaddedSheet {
     }
   }
 
-  std::size_t read(char* data, std::size_t length) {
+  zip_error_t error_{};
+};
+
+// The sheet XML with `blanks` blanks after every row's end tag that another row follows, handed
+// to libzip piece by piece as it compresses the entry.
+class PaddedSheet : public StreamedEntry {
+ public:
+  PaddedSheet(std::string xml, std::uint64_t blanks) : xml_(std::move(xml)), blanks_(blanks) {
+    const std::string_view rowEnd = "</row>";
+    for (std::size_t at = xml_.find(rowEnd); at != std::string::npos; at = xml_.find(rowEnd, at)) {
+      at += rowEnd.size();
+      if (xml_.compare(at, 4, "<row") == 0) cuts_.push_back(at);
+    }
+  }
+
+  std::uint64_t size() const { return xml_.size() + blanks_ * cuts_.size(); }
+
+ private:
+  void rewind() override {
+    cut_ = 0;
+    xmlAt_ = 0;
+    blanksLeft_ = 0;
+  }
+
+  std::optional<std::uint64_t> knownSize() const override { return size(); }
+
+  std::size_t read(char* data, std::size_t length) override {
     std::size_t given = 0;
     while (given < length) {
       if (blanksLeft_ > 0) {
@@ -284,7 +311,6 @@ class PaddedSheet {
   std::vector<std::size_t> cuts_;  // where blanks go: just after a row that another row follows
   std::size_t cut_ = 0, xmlAt_ = 0;
   std::uint64_t blanksLeft_ = 0;
-  zip_error_t error_{};
 };
 
 std::runtime_error zipFailure(const std::string& what, zip_t* archive) {
@@ -313,7 +339,8 @@ void padSheetRows(const std::filesystem::path& path, std::uint64_t blanks) {
     if (got < 0) throw zipFailure("cannot read the sheet", archive);
   }
   padded = std::make_unique<PaddedSheet>(std::move(xml), blanks);
-  zip_source_t* source = zip_source_function(archive, &PaddedSheet::callback, padded.get());
+  zip_source_t* source = zip_source_function(archive, &StreamedEntry::callback,
+                                             static_cast<StreamedEntry*>(padded.get()));
   if (source == nullptr) throw zipFailure("cannot make a source", archive);
   if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0) {
     zip_source_free(source);
@@ -351,46 +378,18 @@ std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_stri
 
 // The content.xml of an OpenDocument spreadsheet holding the shape's cells as LibreOffice writes
 // them, generated one row at a time as libzip reads it.
-class OdsContent {
+class OdsContent : public StreamedEntry {
  public:
   explicit OdsContent(const BenchWorkbookShape& shape) : shape_(shape) {}
 
-  static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-    return static_cast<OdsContent*>(self)->command(static_cast<char*>(data), length, cmd);
-  }
-
  private:
-  zip_int64_t command(char* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-    switch (cmd) {
-      case ZIP_SOURCE_OPEN:
-        nextRow_ = 0;
-        buffer_.clear();
-        at_ = 0;
-        return 0;
-      case ZIP_SOURCE_READ:
-        return static_cast<zip_int64_t>(read(data, length));
-      case ZIP_SOURCE_CLOSE:
-        return 0;
-      case ZIP_SOURCE_STAT: {
-        auto* stat = reinterpret_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error_, data, length);
-      case ZIP_SOURCE_FREE:
-        return 0;
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                              -1);
-      default:
-        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
+  void rewind() override {
+    nextRow_ = 0;
+    buffer_.clear();
+    at_ = 0;
   }
 
-  std::size_t read(char* data, std::size_t length) {
+  std::size_t read(char* data, std::size_t length) override {
     std::size_t given = 0;
     while (given < length) {
       if (at_ == buffer_.size()) {
@@ -513,7 +512,6 @@ class OdsContent {
   int nextRow_ = 0;  // 0: the document's start comes next
   std::string buffer_;
   std::size_t at_ = 0;
-  zip_error_t error_{};
 };
 
 // Writes the shape's cells as an OpenDocument spreadsheet at `path`.
@@ -532,7 +530,8 @@ void writeOdsWorkbook(const BenchWorkbookShape& shape, const std::filesystem::pa
     throw std::runtime_error("cannot add the mimetype to " + path.string());
   }
   OdsContent content(shape);
-  zip_source_t* source = zip_source_function(archive, &OdsContent::callback, &content);
+  zip_source_t* source =
+      zip_source_function(archive, &StreamedEntry::callback, static_cast<StreamedEntry*>(&content));
   if (source == nullptr || zip_file_add(archive, "content.xml", source, 0) < 0) {
     if (source != nullptr) zip_source_free(source);
     zip_discard(archive);
