@@ -166,7 +166,7 @@ class CommandLineHost : public quenbrax::RunHost {
     progress_.show(rowsDone, rowsAsked);
     return true;
   }
-  void noteEmptyRows(const std::string& text) override {
+  void noteRowsLeftOut(const std::string& text) override {
     progress_.end();
     printLine(stderr, "Quenbrax: " + text);
   }

@@ -250,8 +250,8 @@ bool ConversionRun::convertList(RunHost& host, const RowList& rows, BelowLimit b
   if (!result.emptyRows.empty() || !result.errorRows.empty()) {
     // The comment lines after the database line, now that the rows left out are known.
     insertLineAfterFirst(fs_, firstOutputPath_, leftOutComment(result));
-    if (!result.emptyRows.empty()) host.noteEmptyRows(emptyRowsText(result.emptyRows));
-    if (!result.errorRows.empty()) host.noteEmptyRows(errorRowsText(result.errorRows));
+    if (!result.emptyRows.empty()) host.noteRowsLeftOut(emptyRowsText(result.emptyRows));
+    if (!result.errorRows.empty()) host.noteRowsLeftOut(errorRowsText(result.errorRows));
   }
   // Named after the workbook and the lowest and highest row written; with none, the file keeps
   // its first name.
@@ -324,8 +324,8 @@ bool ConversionRun::convertEachRow(RunHost& host, const RowList& rows, BelowLimi
     host.reportStopped(stoppedText(each.rowsWritten, std::nullopt));
     return false;
   }
-  if (!each.emptyRowList.empty()) host.noteEmptyRows(emptyRowsText(each.emptyRowList));
-  if (!each.errorRows.empty()) host.noteEmptyRows(errorRowsText(each.errorRows));
+  if (!each.emptyRowList.empty()) host.noteRowsLeftOut(emptyRowsText(each.emptyRowList));
+  if (!each.errorRows.empty()) host.noteRowsLeftOut(errorRowsText(each.errorRows));
   return true;
 }
 

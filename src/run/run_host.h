@@ -90,7 +90,7 @@ class RunHost {
   // ("Prazne vrstice / Empty rows left out: 25-30") and once for the rows with an error value
   // ("Vrstice z napako / Rows with an error value left out: 10 (#N/A in BO10)"), each only when
   // there are such rows. A host may show it or let the file and the findings say it.
-  virtual void noteEmptyRows(const std::string& text) = 0;
+  virtual void noteRowsLeftOut(const std::string& text) = 0;
   // After the user stopped a list: what was kept, in words; returns when the user has read it.
   virtual void reportStopped(const std::string& text) = 0;
   // What the checks found in the rows written (only rows with findings, at most

@@ -300,7 +300,7 @@ void QtRunHost::showPhreeqcResults(const PhreeqcRun& run,
   results.exec();
 }
 
-void QtRunHost::noteEmptyRows(const std::string&) {}
+void QtRunHost::noteRowsLeftOut(const std::string&) {}
 
 void QtRunHost::reportStopped(const std::string& text) {
   progress_.reset();

@@ -99,7 +99,7 @@ class QtRunHost : public RunHost {
   // PhreeqcResultsWindow, modal; returns when the user has closed it.
   void showPhreeqcResults(const PhreeqcRun& run, const std::map<int, double>& ionBalances) override;
   // The file's comment line says it; nothing is shown.
-  void noteEmptyRows(const std::string& text) override;
+  void noteRowsLeftOut(const std::string& text) override;
   // QMessageBox, modal, titled "Quenbrax"; the program then ends with kExitAfterFailure, since
   // the rows asked were not all converted.
   void reportStopped(const std::string& text) override;

@@ -137,7 +137,7 @@ TEST(ConversionRunList, OpenRangesAndRowsWithoutData) {
       EXPECT_EQ(lines[1], "# " + c.emptyRowsNote) << "the comment after the database line";
     }
     EXPECT_EQ(host.emptyRowsNote, c.emptyRowsNote);
-    EXPECT_EQ(host.count("noteEmptyRows"), c.emptyRowsNote.empty() ? 0 : 1);
+    EXPECT_EQ(host.count("noteRowsLeftOut"), c.emptyRowsNote.empty() ? 0 : 1);
     if (!host.progress.empty()) EXPECT_EQ(host.progress.back().second, c.rowsAsked);
   }
 }

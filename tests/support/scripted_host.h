@@ -79,8 +79,8 @@ class ScriptedHost : public RunHost {
     progress.emplace_back(rowsDone, rowsAsked);
     return stopAfterRowsDone == 0 || rowsDone < stopAfterRowsDone;
   }
-  void noteEmptyRows(const std::string& text) override {
-    calls.push_back("noteEmptyRows");
+  void noteRowsLeftOut(const std::string& text) override {
+    calls.push_back("noteRowsLeftOut");
     emptyRowsNote = text;
   }
   void reportStopped(const std::string& text) override {
